@@ -1,0 +1,137 @@
+#include "app/terminalfrontend.h"
+
+#include "core/bot.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Signal handlers may only write to a descriptor; the event loop reads the other end.
+int g_signalPipe[2] = {-1, -1};
+
+void onPosixSignal(int signal) {
+    const char byte = char(signal);
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+} // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(Bot& bot, int inputFd, int outputFd)
+    : m_bot(bot), m_in(inputFd), m_out(outputFd),
+      m_interactive(isatty(inputFd) && isatty(outputFd)), m_renderer(isatty(outputFd)) {
+    connect(&m_bot.chatView(), &ChatViewModel::runAppended, this,
+            [this](const ChatRun& run) { m_renderer.addRun(run); });
+    connect(&m_bot.chatView(), &ChatViewModel::lineFinished, this, &TerminalFrontEnd::printLine);
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() { restoreTerminal(); }
+
+void TerminalFrontEnd::start() {
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        struct sigaction action {};
+        action.sa_handler = onPosixSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
+        m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+        connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, &TerminalFrontEnd::onSignal);
+    }
+
+    if (m_interactive && tcgetattr(m_in, &m_savedMode) == 0) {
+        termios raw = m_savedMode;
+        raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+        raw.c_iflag &= ~tcflag_t(IXON | ICRNL);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        m_rawMode = tcsetattr(m_in, TCSAFLUSH, &raw) == 0;
+        write(m_editor.render());
+    }
+    m_inputNotifier = std::make_unique<QSocketNotifier>(m_in, QSocketNotifier::Read);
+    connect(m_inputNotifier.get(), &QSocketNotifier::activated, this, &TerminalFrontEnd::onInputReady);
+}
+
+void TerminalFrontEnd::restoreTerminal() {
+    if (m_rawMode) {
+        write(LineEditor::erase());
+        tcsetattr(m_in, TCSAFLUSH, &m_savedMode);
+        m_rawMode = false;
+    }
+}
+
+void TerminalFrontEnd::write(const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_out, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // output gone (closed pipe): the bot keeps running
+        done += n;
+    }
+}
+
+void TerminalFrontEnd::printLine() {
+    const QByteArray line = m_renderer.finishLine();
+    if (m_rawMode)
+        write(LineEditor::erase() + line + m_editor.render());
+    else
+        write(line);
+}
+
+void TerminalFrontEnd::onInputReady() {
+    char buffer[4096];
+    const ssize_t n = ::read(m_in, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        m_inputNotifier->setEnabled(false);
+        if (!m_interactive && !m_plainInput.isEmpty()) {
+            const QString last = QString::fromUtf8(m_plainInput);
+            m_plainInput.clear();
+            m_bot.submitTypedLine(last);
+        }
+        handleEvents({{LineEditor::EventKind::EndOfInput, {}}});
+        return;
+    }
+    const QByteArray bytes(buffer, n);
+    if (m_rawMode) {
+        handleEvents(m_editor.feed(bytes));
+        write(m_editor.render());
+        return;
+    }
+    m_plainInput += bytes;
+    qsizetype eol;
+    while ((eol = m_plainInput.indexOf('\n')) >= 0) {
+        QByteArray line = m_plainInput.left(eol);
+        m_plainInput.remove(0, eol + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_bot.submitTypedLine(QString::fromUtf8(line));
+    }
+}
+
+void TerminalFrontEnd::handleEvents(const std::vector<LineEditor::Event>& events) {
+    for (const LineEditor::Event& event : events) {
+        switch (event.kind) {
+        case LineEditor::EventKind::Line:
+            m_bot.submitTypedLine(event.text);
+            break;
+        case LineEditor::EventKind::EndOfInput:
+        case LineEditor::EventKind::Interrupt:
+            m_bot.lifecycle().closeSequence();
+            return;
+        }
+    }
+}
+
+void TerminalFrontEnd::onSignal() {
+    char signal = 0;
+    if (::read(g_signalPipe[1], &signal, 1) == 1)
+        m_bot.lifecycle().closeSequence();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/lineeditor.h"
+#include "app/terminalrenderer.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <memory>
+#include <termios.h>
+
+class Bot;
+
+// Runs the bot in a terminal: prints the chat view's lines, reads typed lines, and
+// runs the close sequence on end of input, SIGINT and SIGTERM.
+class TerminalFrontEnd : public QObject {
+    Q_OBJECT
+public:
+    TerminalFrontEnd(Bot& bot, int inputFd, int outputFd);
+    ~TerminalFrontEnd() override;
+
+    // Puts an interactive terminal into raw mode and starts reading.
+    void start();
+    // Gives the terminal back its own mode; safe to call more than once.
+    void restoreTerminal();
+
+private:
+    void onInputReady();
+    void onSignal();
+    void handleEvents(const std::vector<LineEditor::Event>& events);
+    void printLine();
+    void write(const QByteArray& bytes);
+
+    Bot& m_bot;
+    int m_in;
+    int m_out;
+    bool m_interactive; // stdin and stdout are a terminal: line editor and prompt
+    TerminalRenderer m_renderer;
+    LineEditor m_editor;
+    QByteArray m_plainInput; // not interactive: bytes of a line not yet ended
+    std::unique_ptr<QSocketNotifier> m_inputNotifier;
+    std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    termios m_savedMode{};
+    bool m_rawMode = false;
+};

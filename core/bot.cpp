@@ -1,0 +1,26 @@
+#include "core/bot.h"
+
+Bot::Bot(const ProgramFolder& folder, BotPorts ports)
+    : m_folder(folder), m_ports(std::move(ports)),
+      m_secrets(m_folder.filePath(QStringLiteral(".tarrow-key"))), m_chat(*this), m_errors(*this),
+      m_settingsFile(*this), m_lifecycle(*this) {}
+
+Bot::~Bot() = default;
+
+QString Bot::ReadIni(const QString& section, const QString& key, const QString& file) const {
+    return readIni(m_folder.filePath(file), section, key);
+}
+
+bool Bot::WriteIni(const QString& section, const QString& key, const QString& value,
+                   const QString& file, QString* error) {
+    return writeIni(m_folder.filePath(file), section, key, value, error);
+}
+
+void Bot::submitTypedLine(const QString& line) {
+    if (m_typedLineHandler) {
+        m_typedLineHandler(line);
+        return;
+    }
+    if (!line.isEmpty())
+        AddChat(QStringLiteral("Not connected to Battle.net."), Color::Orange);
+}

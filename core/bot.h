@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/botsettings.h"
+#include "core/chatoutput.h"
+#include "core/chatviewmodel.h"
+#include "core/clock.h"
+#include "core/errorlog.h"
+#include "core/inifile.h"
+#include "core/lifecycle.h"
+#include "core/programfolder.h"
+#include "core/secretbox.h"
+#include "core/settingsfile.h"
+#include "core/timer.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The outside world as the bot reaches it. Production passes the system clock, Qt
+// timers and a real process exit; tests pass fakes.
+struct BotPorts {
+    Clock* clock = nullptr;
+    TimerFactory* timers = nullptr;
+    // Ends the process at once: nothing is saved, no further event runs.
+    std::function<void(int exitCode)> endProcess;
+};
+
+// The composition root: every piece of process-wide state is a member of the bot or of
+// a subsystem object it owns. A test builds a fresh bot in a temporary folder.
+class Bot : public QObject {
+    Q_OBJECT
+public:
+    Bot(const ProgramFolder& folder, BotPorts ports);
+    ~Bot() override;
+
+    Clock& clock() { return *m_ports.clock; }
+    TimerFactory& timers() { return *m_ports.timers; }
+    const ProgramFolder& folder() const { return m_folder; }
+    const SecretBox& secrets() const { return m_secrets; }
+
+    BotSettings& settings() { return m_settings; }
+    const BotSettings& settings() const { return m_settings; }
+    SettingsFile& settingsFile() { return m_settingsFile; }
+    ChatViewModel& chatView() { return m_chatView; }
+    ChatOutput& chat() { return m_chat; }
+    ErrorLog& errors() { return m_errors; }
+    Lifecycle& lifecycle() { return m_lifecycle; }
+
+    void AddChat(const QString& txt, Rgb color, bool saveLine = false, bool noColor = false) {
+        m_chat.AddChat(txt, color, saveLine, noColor);
+    }
+
+    // One key of an INI file in the program folder (`file` may name a subfolder).
+    QString ReadIni(const QString& section, const QString& key, const QString& file) const;
+    bool WriteIni(const QString& section, const QString& key, const QString& value,
+                  const QString& file, QString* error = nullptr);
+
+    // Whether the daily chat log is on: the active profile's own switch, when a
+    // profile has set one, else the settings' one.
+    bool loggingEnabled() const { return m_profileLogging.value_or(m_settings.Logging); }
+    void setProfileLogging(std::optional<bool> on) { m_profileLogging = on; }
+
+    // Typed lines from the send box or the terminal.
+    void submitTypedLine(const QString& line);
+    void setTypedLineHandler(std::function<void(const QString&)> handler) {
+        m_typedLineHandler = std::move(handler);
+    }
+
+    void endProcess(int exitCode) { m_ports.endProcess(exitCode); }
+
+signals:
+    // The chat view was switched on or off (the front ends follow).
+    void chatWindowModeApplied(bool shown);
+    // The close sequence is done; front ends remove their windows and icons.
+    void closing();
+
+private:
+    ProgramFolder m_folder;
+    BotPorts m_ports;
+    SecretBox m_secrets;
+    BotSettings m_settings;
+    std::optional<bool> m_profileLogging;
+    ChatViewModel m_chatView;
+    ChatOutput m_chat;
+    ErrorLog m_errors;
+    SettingsFile m_settingsFile;
+    Lifecycle m_lifecycle;
+    std::function<void(const QString&)> m_typedLineHandler;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+enum class FileAccess { Normal, OwnerOnly };
+
+// Replaces a whole file: writes a temporary file beside it and renames it over the
+// target, so a crash or a full disk leaves either the old or the new file, never a
+// truncated one. OwnerOnly files (those holding secrets) get mode 0600.
+// On failure returns false and sets `error` to a readable reason.
+bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
+                        FileAccess access = FileAccess::Normal);
+
+// Appends bytes to a file, creating it; opened and closed within the call.
+bool appendToFile(const QString& path, const QByteArray& data);
+
+// Reads a whole file of at most `maxBytes`. Returns false with `error` set when the
+// file cannot be read or is larger than that.
+bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QString* error = nullptr);

@@ -1,0 +1,169 @@
+#include "core/inifile.h"
+
+#include "core/filesave.h"
+#include "core/text.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// A section header: "[name]" (a missing "]" takes the rest of the line).
+bool sectionName(const QString& line, QString* name) {
+    const QString t = line.trimmed();
+    if (!t.startsWith('['))
+        return false;
+    const qsizetype close = t.indexOf(']');
+    *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return true;
+}
+
+bool keyName(const QString& line, QString* name) {
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0)
+        return false;
+    *name = line.left(eq).trimmed();
+    return true;
+}
+
+// Line breaks inside a value would start new lines, and with them new keys or sections.
+QString oneLine(QString text) {
+    text.replace("\r\n", " ");
+    text.replace('\r', ' ');
+    text.replace('\n', ' ');
+    return text;
+}
+
+} // namespace
+
+IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
+    IniDocument doc;
+    doc.m_latin1 = !isValidUtf8(bytes);
+    const QString text = doc.m_latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    if (text.contains("\r\n"))
+        doc.m_crlf = true;
+    else if (text.contains('\n'))
+        doc.m_crlf = false;
+    if (text.isEmpty())
+        return doc;
+    doc.m_lines = text.split('\n');
+    // A final line end leaves an empty last element: the end of the file, not a line.
+    if (doc.m_lines.last().isEmpty())
+        doc.m_lines.removeLast();
+    for (QString& line : doc.m_lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return doc;
+}
+
+QByteArray IniDocument::toBytes() const {
+    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text;
+    for (const QString& line : m_lines)
+        text += line + eol;
+    if (m_latin1) {
+        // Old files keep their single-byte form unless a new value needs more.
+        bool fits = true;
+        for (QChar c : text) {
+            if (c.unicode() > 0xFF) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits)
+            return text.toLatin1();
+    }
+    return text.toUtf8();
+}
+
+IniDocument::Found IniDocument::find(const QString& section, const QString& key) const {
+    Found found;
+    QString name;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (!sectionName(m_lines[i], &name))
+            continue;
+        if (found.section >= 0) {
+            found.end = i;
+            break;
+        }
+        if (name.compare(section, Qt::CaseInsensitive) == 0)
+            found.section = i;
+    }
+    if (found.section < 0)
+        return found;
+    if (found.end < 0)
+        found.end = int(m_lines.size());
+    for (int i = found.section + 1; i < found.end; ++i) {
+        if (keyName(m_lines[i], &name) && name.compare(key, Qt::CaseInsensitive) == 0) {
+            found.key = i;
+            break;
+        }
+    }
+    return found;
+}
+
+QString IniDocument::value(const QString& section, const QString& key) const {
+    const Found found = find(section, key);
+    if (found.key < 0)
+        return {};
+    const QString& line = m_lines[found.key];
+    const QString value = line.mid(line.indexOf('=') + 1).trimmed();
+    if (value.startsWith(';'))
+        return {};
+    return value.left(kMaxValueLength);
+}
+
+void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
+    const QString line = oneLine(key) + '=' + oneLine(value);
+    const Found found = find(section, key);
+    if (found.key >= 0) {
+        m_lines[found.key] = line;
+        return;
+    }
+    if (found.section >= 0) {
+        // After the section's last non-blank line, so blank separators stay in place.
+        int at = found.end;
+        while (at > found.section + 1 && m_lines[at - 1].trimmed().isEmpty())
+            --at;
+        m_lines.insert(at, line);
+        return;
+    }
+    m_lines.append('[' + oneLine(section) + ']');
+    m_lines.append(line);
+}
+
+bool IniDocument::load(const QString& path, IniDocument* doc, QString* error) {
+    if (!QFileInfo::exists(path)) {
+        *doc = IniDocument();
+        return true;
+    }
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes, kMaxFileSize, error))
+        return false;
+    *doc = fromBytes(bytes);
+    return true;
+}
+
+bool IniDocument::save(const QString& path, QString* error, bool ownerOnly) const {
+    return saveFileAtomically(path, toBytes(), error,
+                              ownerOnly ? FileAccess::OwnerOnly : FileAccess::Normal);
+}
+
+QString readIni(const QString& path, const QString& section, const QString& key) {
+    IniDocument doc;
+    if (!IniDocument::load(path, &doc))
+        return {};
+    return doc.value(section, key);
+}
+
+bool writeIni(const QString& path, const QString& section, const QString& key,
+              const QString& value, QString* error) {
+    IniDocument doc;
+    if (!IniDocument::load(path, &doc, error))
+        return false;
+    doc.setValue(section, key, value);
+    // A file that already holds secrets keeps its owner-only mode through the rename.
+    const bool ownerOnly = QFileInfo::exists(path) &&
+                           !(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther));
+    return doc.save(path, error, ownerOnly);
+}
