@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/bot.h"
+#include "support/manualclock.h"
+#include "support/virtualtimers.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh bot in a temporary program folder, on virtual time, whose "end the process"
+// is recorded instead of done.
+class TestBot {
+public:
+    TestBot();
+
+    Bot& bot() { return *m_bot; }
+    Bot* operator->() { return m_bot.get(); }
+    ManualClock& clock() { return m_clock; }
+    VirtualTimerFactory& timers() { return m_timers; }
+    QString path(const QString& relative) const { return m_dir.path() + '/' + relative; }
+    QString dir() const { return m_dir.path(); }
+
+    // The process ends: the exit codes asked for, in order.
+    const std::vector<int>& endRequests() const { return m_endRequests; }
+
+    // The chat view's plain text, lines split at CR LF.
+    QStringList chatLines() const;
+
+    void writeFile(const QString& relative, const QByteArray& bytes) const;
+    QByteArray readFile(const QString& relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    ManualClock m_clock;
+    VirtualTimerFactory m_timers{m_clock};
+    std::vector<int> m_endRequests;
+    std::unique_ptr<Bot> m_bot;
+};

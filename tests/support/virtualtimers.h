@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/timer.h"
+#include "support/manualclock.h"
+
+#include <cstdint>
+#include <vector>
+
+// Timers on virtual time: advance() moves the manual clock and fires every timer that
+// falls due on the way, in time order, each at its own moment.
+class VirtualTimerFactory final : public TimerFactory {
+public:
+    explicit VirtualTimerFactory(ManualClock& clock) : m_clock(clock) {}
+    ~VirtualTimerFactory() override;
+
+    std::unique_ptr<Timer> createTimer() override;
+
+    // Moves time forward by `ms`, firing due timers along the way.
+    void advance(std::int64_t ms);
+    ManualClock& clock() { return m_clock; }
+
+private:
+    friend class VirtualTimer;
+    class VirtualTimer;
+    std::int64_t m_now = 0;
+    ManualClock& m_clock;
+    std::vector<VirtualTimer*> m_timers;
+};
