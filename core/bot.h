@@ -4,6 +4,7 @@
 #include "core/chatoutput.h"
 #include "core/chatviewmodel.h"
 #include "core/clock.h"
+#include "core/connectionprofile.h"
 #include "core/errorlog.h"
 #include "core/inifile.h"
 #include "core/lifecycle.h"
@@ -42,6 +43,8 @@ public:
 
     BotSettings& settings() { return m_settings; }
     const BotSettings& settings() const { return m_settings; }
+    ConnectionProfile& profile() { return m_profile; }
+    const ConnectionProfile& profile() const { return m_profile; }
     SettingsFile& settingsFile() { return m_settingsFile; }
     ChatViewModel& chatView() { return m_chatView; }
     ChatOutput& chat() { return m_chat; }
@@ -81,6 +84,7 @@ private:
     BotPorts m_ports;
     SecretBox m_secrets;
     BotSettings m_settings;
+    ConnectionProfile m_profile;
     std::optional<bool> m_profileLogging;
     ChatViewModel m_chatView;
     ChatOutput m_chat;
