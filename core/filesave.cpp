@@ -1,50 +1,109 @@
 #include "core/filesave.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
-bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error,
-                        FileAccess access) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (access == FileAccess::OwnerOnly)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+QString systemError(const char* what) {
+    return QString::fromLatin1(what) + ": " + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Writes all of `data`, retrying short writes. Qt's own file classes report a write
+// cut short by a full disk as a success, so the system calls are used directly.
+bool writeAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
     }
     return true;
 }
 
-bool appendToFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error,
+                        FileAccess access) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        setError(error, systemError("cannot create a temporary file"));
         return false;
-    return file.write(data) == data.size();
+    }
+
+    struct stat existing {};
+    mode_t mode = newFileMode();
+    if (access == FileAccess::OwnerOnly)
+        mode = 0600;
+    else if (::stat(target.constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    QString reason;
+    if (!ok)
+        reason = systemError("cannot write");
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = systemError("cannot write");
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        reason = systemError("cannot replace the file");
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        setError(error, reason);
+    }
+    return ok;
+}
+
+bool appendToFile(const QString& path, const QByteArray& data) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, data);
+    return ::close(fd) == 0 && ok;
 }
 
 bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+        setError(error, file.errorString());
         return false;
     }
     if (file.size() > maxBytes) {
-        if (error)
-            *error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
+        setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
         return false;
     }
     *data = file.read(maxBytes + 1);
     if (data->size() > maxBytes) { // a file that grew while being read, or a pipe
-        if (error)
-            *error = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
+        setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
         return false;
     }
     return true;

@@ -7,7 +7,7 @@ enum class FileAccess { Normal, OwnerOnly };
 
 // Replaces a whole file: writes a temporary file beside it and renames it over the
 // target, so a crash or a full disk leaves either the old or the new file, never a
-// truncated one. OwnerOnly files (those holding secrets) get mode 0600.
+// truncated one. An existing file keeps its mode; OwnerOnly files (those holding secrets) get mode 0600.
 // On failure returns false and sets `error` to a readable reason.
 bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                         FileAccess access = FileAccess::Normal);

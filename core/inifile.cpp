@@ -43,24 +43,27 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         doc.m_crlf = true;
     else if (text.contains('\n'))
         doc.m_crlf = false;
-    if (text.isEmpty())
-        return doc;
-    doc.m_lines = text.split('\n');
-    // A final line end leaves an empty last element: the end of the file, not a line.
-    if (doc.m_lines.last().isEmpty())
-        doc.m_lines.removeLast();
-    for (QString& line : doc.m_lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    // Each line keeps its own line end, so lines that are not touched are written back
+    // exactly as they were, even in a file of mixed or broken line ends.
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) {
+            doc.m_lines.append({text.mid(start), QString()});
+            break;
+        }
+        const bool cr = end > start && text[end - 1] == '\r';
+        doc.m_lines.append({text.mid(start, end - start - (cr ? 1 : 0)),
+                            cr ? QStringLiteral("\r\n") : QStringLiteral("\n")});
+        start = end + 1;
     }
     return doc;
 }
 
 QByteArray IniDocument::toBytes() const {
-    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text;
-    for (const QString& line : m_lines)
-        text += line + eol;
+    for (const Line& line : m_lines)
+        text += line.text + line.eol;
     if (m_latin1) {
         // Old files keep their single-byte form unless a new value needs more.
         bool fits = true;
@@ -76,11 +79,18 @@ QByteArray IniDocument::toBytes() const {
     return text.toUtf8();
 }
 
+void IniDocument::insertLine(int at, const QString& text) {
+    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    if (at > 0 && m_lines[at - 1].eol.isEmpty())
+        m_lines[at - 1].eol = eol; // the old last line had no line end
+    m_lines.insert(at, {text, eol});
+}
+
 IniDocument::Found IniDocument::find(const QString& section, const QString& key) const {
     Found found;
     QString name;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (!sectionName(m_lines[i], &name))
+        if (!sectionName(m_lines[i].text, &name))
             continue;
         if (found.section >= 0) {
             found.end = i;
@@ -94,7 +104,7 @@ IniDocument::Found IniDocument::find(const QString& section, const QString& key)
     if (found.end < 0)
         found.end = int(m_lines.size());
     for (int i = found.section + 1; i < found.end; ++i) {
-        if (keyName(m_lines[i], &name) && name.compare(key, Qt::CaseInsensitive) == 0) {
+        if (keyName(m_lines[i].text, &name) && name.compare(key, Qt::CaseInsensitive) == 0) {
             found.key = i;
             break;
         }
@@ -106,7 +116,7 @@ QString IniDocument::value(const QString& section, const QString& key) const {
     const Found found = find(section, key);
     if (found.key < 0)
         return {};
-    const QString& line = m_lines[found.key];
+    const QString& line = m_lines[found.key].text;
     const QString value = line.mid(line.indexOf('=') + 1).trimmed();
     if (value.startsWith(';'))
         return {};
@@ -117,19 +127,19 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
     const QString line = oneLine(key) + '=' + oneLine(value);
     const Found found = find(section, key);
     if (found.key >= 0) {
-        m_lines[found.key] = line;
+        m_lines[found.key].text = line;
         return;
     }
     if (found.section >= 0) {
         // After the section's last non-blank line, so blank separators stay in place.
         int at = found.end;
-        while (at > found.section + 1 && m_lines[at - 1].trimmed().isEmpty())
+        while (at > found.section + 1 && m_lines[at - 1].text.trimmed().isEmpty())
             --at;
-        m_lines.insert(at, line);
+        insertLine(at, line);
         return;
     }
-    m_lines.append('[' + oneLine(section) + ']');
-    m_lines.append(line);
+    insertLine(int(m_lines.size()), '[' + oneLine(section) + ']');
+    insertLine(int(m_lines.size()), line);
 }
 
 bool IniDocument::load(const QString& path, IniDocument* doc, QString* error) {

@@ -37,10 +37,15 @@ private:
         int end = -1;     // one past the section's last line
         int key = -1;     // line index of the key, or -1
     };
+    struct Line {
+        QString text;
+        QString eol; // "\r\n", "\n", or empty for a last line without one
+    };
     Found find(const QString& section, const QString& key) const;
+    void insertLine(int at, const QString& text);
 
-    QStringList m_lines;
-    bool m_crlf = true;
+    QList<Line> m_lines;
+    bool m_crlf = true;    // line end of new lines
     bool m_latin1 = false; // the file was not valid UTF-8: write it back byte for byte
 };
 

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-TestBot::TestBot() {
+TestBot::TestBot() : TestBot(QString()) {}
+
+TestBot::TestBot(const QString& root) : m_root(root.isEmpty() ? m_dir.path() : root) {
     BotPorts ports{&m_clock, &m_timers, [this](int code) { m_endRequests.push_back(code); }};
-    m_bot = std::make_unique<Bot>(ProgramFolder(m_dir.path()), ports);
+    m_bot = std::make_unique<Bot>(ProgramFolder(m_root), ports);
 }
 
 QStringList TestBot::chatLines() const {

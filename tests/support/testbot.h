@@ -13,13 +13,15 @@
 class TestBot {
 public:
     TestBot();
+    // A bot whose program folder is `root` instead of a fresh temporary folder.
+    explicit TestBot(const QString& root);
 
     Bot& bot() { return *m_bot; }
     Bot* operator->() { return m_bot.get(); }
     ManualClock& clock() { return m_clock; }
     VirtualTimerFactory& timers() { return m_timers; }
-    QString path(const QString& relative) const { return m_dir.path() + '/' + relative; }
-    QString dir() const { return m_dir.path(); }
+    QString path(const QString& relative) const { return m_root + '/' + relative; }
+    QString dir() const { return m_root; }
 
     // The process ends: the exit codes asked for, in order.
     const std::vector<int>& endRequests() const { return m_endRequests; }
@@ -32,6 +34,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_root;
     ManualClock m_clock;
     VirtualTimerFactory m_timers{m_clock};
     std::vector<int> m_endRequests;

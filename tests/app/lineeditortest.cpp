@@ -1,0 +1,65 @@
+#include "app/lineeditor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = LineEditor::EventKind;
+
+TEST(LineEditor, EditsAndEndsLines) {
+    LineEditor editor;
+    auto events = editor.feed("helo\x1b[D" "l\x1b[C!\r");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::Line);
+    EXPECT_EQ(events[0].text, "hello!");
+    EXPECT_TRUE(editor.text().isEmpty());
+
+    events = editor.feed("abc\x7f\x7f" "d\x01X\x05Y\n");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, "XadY");
+}
+
+TEST(LineEditor, HistoryWalksBackAndForth) {
+    LineEditor editor;
+    editor.feed("one\rtwo\r");
+    editor.feed("dra");
+    editor.feed("\x1b[A");
+    EXPECT_EQ(editor.text(), "two");
+    editor.feed("\x1b[A\x1b[A");
+    EXPECT_EQ(editor.text(), "one");
+    editor.feed("\x1b[B\x1b[B");
+    EXPECT_EQ(editor.text(), "dra");
+}
+
+TEST(LineEditor, Utf8SplitAcrossReads) {
+    LineEditor editor;
+    const QByteArray smile = QString::fromUtf8("\u00e9\u263a").toUtf8();
+    editor.feed(smile.left(3));
+    auto events = editor.feed(smile.mid(3) + "\r");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, QString::fromUtf8("\u00e9\u263a"));
+}
+
+TEST(LineEditor, EndOfInputAndInterrupt) {
+    LineEditor editor;
+    EXPECT_EQ(editor.feed("x\x04").size(), 0u); // Ctrl+D on a non-empty line deletes
+    editor.feed("\x15");
+    auto events = editor.feed("\x04");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::EndOfInput);
+    events = editor.feed("\x03");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::Interrupt);
+}
+
+TEST(LineEditor, GarbageNeverBreaksIt) {
+    LineEditor editor;
+    QByteArray noise;
+    for (int i = 0; i < 5000; ++i)
+        noise += char((i * 131) & 0xFF);
+    editor.feed(noise);
+    editor.feed("\x15ok\r");
+    EXPECT_EQ(editor.history().last(), "ok");
+}
+
+} // namespace
