@@ -30,7 +30,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DTARROW_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$JOBS"
 for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target" | sed 's/^fuzz_//')
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"

@@ -8,6 +8,7 @@
 #include "core/errorlog.h"
 #include "core/inifile.h"
 #include "core/lifecycle.h"
+#include "core/profiles.h"
 #include "core/programfolder.h"
 #include "core/secretbox.h"
 #include "core/settingsfile.h"
@@ -46,6 +47,7 @@ public:
     ConnectionProfile& profile() { return m_profile; }
     const ConnectionProfile& profile() const { return m_profile; }
     SettingsFile& settingsFile() { return m_settingsFile; }
+    Profiles& profiles() { return m_profiles; }
     ChatViewModel& chatView() { return m_chatView; }
     ChatOutput& chat() { return m_chat; }
     ErrorLog& errors() { return m_errors; }
@@ -90,6 +92,7 @@ private:
     ChatOutput m_chat;
     ErrorLog m_errors;
     SettingsFile m_settingsFile;
+    Profiles m_profiles;
     Lifecycle m_lifecycle;
     std::function<void(const QString&)> m_typedLineHandler;
 };

@@ -3,6 +3,7 @@
 #include "core/bot.h"
 #include "core/filesave.h"
 #include "core/inifile.h"
+#include "core/serverlists.h"
 #include "core/valueconversion.h"
 
 #include <QFileInfo>
@@ -140,6 +141,13 @@ void SettingsFile::ResetSettings() {
     s.FontSize = std::int16_t(m_bot.chatView().fontSize());
     // No password is built in: each installation starts with its own.
     s.Password = randomPassword();
+
+    ConnectionProfile& profile = m_bot.profile();
+    profile.usebnls = true;
+    profile.BNLSserver = ServerLists::defaultBnlsServer();
+    profile.home.clear();
+    if (m_bot.ReadIni(QStringLiteral("Ops"), QStringLiteral("RepeatBan"), QLatin1String(kFileName)).isEmpty())
+        profile.trigger = QStringLiteral(".");
 }
 
 void SettingsFile::LoadSettings() {
