@@ -76,8 +76,13 @@ void LineEditor::handleKey(const QString& key, std::vector<Event>* events) {
     if (key.size() == 1) {
         const ushort c = key[0].unicode();
         switch (c) {
-        case '\r':
-        case '\n': {
+        case '\n':
+            events->push_back({EventKind::CtrlJ, {}});
+            return;
+        case 0x0C:
+            events->push_back({EventKind::CtrlL, {}});
+            return;
+        case '\r': {
             const QString line = m_text;
             if (!line.isEmpty() && (m_history.isEmpty() || m_history.last() != line)) {
                 m_history.append(line);

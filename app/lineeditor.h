@@ -12,7 +12,8 @@ class LineEditor {
 public:
     static constexpr int kHistorySize = 100;
 
-    enum class EventKind { Line, EndOfInput, Interrupt };
+    // Enter sends CR in a raw terminal, so LF can only come from Ctrl+J.
+    enum class EventKind { Line, EndOfInput, Interrupt, CtrlJ, CtrlL };
     struct Event {
         EventKind kind;
         QString text;

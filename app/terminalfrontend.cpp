@@ -122,6 +122,12 @@ void TerminalFrontEnd::handleEvents(const std::vector<LineEditor::Event>& events
         case LineEditor::EventKind::Line:
             m_bot.submitTypedLine(event.text);
             break;
+        case LineEditor::EventKind::CtrlJ:
+            m_bot.chat().toggleJoinLeaveMessages();
+            break;
+        case LineEditor::EventKind::CtrlL:
+            m_bot.chat().toggleChatLock();
+            break;
         case LineEditor::EventKind::EndOfInput:
         case LineEditor::EventKind::Interrupt:
             m_bot.lifecycle().closeSequence();

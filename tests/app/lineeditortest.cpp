@@ -14,7 +14,7 @@ TEST(LineEditor, EditsAndEndsLines) {
     EXPECT_EQ(events[0].text, "hello!");
     EXPECT_TRUE(editor.text().isEmpty());
 
-    events = editor.feed("abc\x7f\x7f" "d\x01X\x05Y\n");
+    events = editor.feed("abc\x7f\x7f" "d\x01X\x05Y\r");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].text, "XadY");
 }
@@ -22,6 +22,7 @@ TEST(LineEditor, EditsAndEndsLines) {
 TEST(LineEditor, HistoryWalksBackAndForth) {
     LineEditor editor;
     editor.feed("one\rtwo\r");
+
     editor.feed("dra");
     editor.feed("\x1b[A");
     EXPECT_EQ(editor.text(), "two");
@@ -29,6 +30,15 @@ TEST(LineEditor, HistoryWalksBackAndForth) {
     EXPECT_EQ(editor.text(), "one");
     editor.feed("\x1b[B\x1b[B");
     EXPECT_EQ(editor.text(), "dra");
+}
+
+TEST(LineEditor, ControlKeysForTheChatView) {
+    LineEditor editor;
+    const auto events = editor.feed("ab\n\x0c");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Kind::CtrlJ);
+    EXPECT_EQ(events[1].kind, Kind::CtrlL);
+    EXPECT_EQ(editor.text(), "ab"); // the line being typed stays
 }
 
 TEST(LineEditor, Utf8SplitAcrossReads) {
