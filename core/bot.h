@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channel/channelstate.h"
+#include "channel/sendqueue.h"
 #include "core/botsettings.h"
 #include "core/chatoutput.h"
 #include "core/chatviewmodel.h"
@@ -48,6 +50,9 @@ public:
     const ConnectionProfile& profile() const { return m_profile; }
     SettingsFile& settingsFile() { return m_settingsFile; }
     Profiles& profiles() { return m_profiles; }
+    ChannelState& channel() { return m_channel; }
+    const ChannelState& channel() const { return m_channel; }
+    SendQueue& queue() { return m_queue; }
     ChatViewModel& chatView() { return m_chatView; }
     ChatOutput& chat() { return m_chat; }
     ErrorLog& errors() { return m_errors; }
@@ -94,5 +99,7 @@ private:
     SettingsFile m_settingsFile;
     Profiles m_profiles;
     Lifecycle m_lifecycle;
+    ChannelState m_channel;
+    SendQueue m_queue;
     std::function<void(const QString&)> m_typedLineHandler;
 };

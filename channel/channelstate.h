@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Flags of the channel the bot is in, shared by the chat events, the queue and the
+// protections.
+struct ChannelState {
+    bool online = false;   // logged on and in chat: chat lines may be sent
+    QString botName;       // the name the server gave the bot at logon
+    bool HasOps = false;
+    bool LoadMode = false;
+    int FloodMode = 0;     // 0 off, 1 and 2 increasingly strict
+    bool EfpMode = false;
+    int LockdownAccess = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "channel/floodmodel.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class Bot;
+class Timer;
+
+// The one outgoing queue of chat lines and server commands: 26 slots ordered by
+// priority (1 ordinary lines, 2 kicks, 3 bans, 4 urgent), drained no faster than the
+// flood model allows.
+class SendQueue {
+public:
+    static constexpr int kSlots = 26;
+    static constexpr int kMaxLineLength = 250;
+    // Stands for an empty line: takes a slot and a turn, is never sent.
+    static const QString kBlankMarker;
+
+    // What the queue needs from the ban queue of the protections, when there is one.
+    struct BanQueueHooks {
+        std::function<void()> step;                         // one step, run by every pump
+        std::function<void()> clear;                        // emptied with the queue
+        std::function<void(const QString& needle)> dropBans; // smart ban
+    };
+
+    explicit SendQueue(Bot& bot);
+    ~SendQueue();
+
+    // Sends the bytes of one chat line (SID_CHATCOMMAND); drops it while offline.
+    void setChatSender(std::function<void(const QByteArray& text)> send) { m_send = std::move(send); }
+    void setBanQueueHooks(BanQueueHooks hooks) { m_banQueue = std::move(hooks); }
+
+    void QueueAdd(const QString& text, int priority);
+    void QueuePump();
+    void QueuePop();
+    void QueueClear();
+    int QueueCount() const;
+    void QueueDropBans(const QString& name);
+    // Trims and sends one line at once, past the queue; echoes it unless it is a command.
+    void SendChatLine(const QString& text, bool echo);
+    static QByteArray EncodeUtf8(const QString& text);
+
+    FloodModel& flood() { return m_flood; }
+    int FloodDelay(int length);
+    void DrainFloodBudget();
+
+    const QString& text(int slot) const { return m_slots[slot].text; }
+    int priority(int slot) const { return m_slots[slot].priority; }
+    Timer& timer() { return *m_timerQ; }
+    int loadModeCount() const { return m_loadModeCount; }
+
+private:
+    struct Slot {
+        QString text;
+        int priority = 0;
+    };
+    bool isDiablo2() const;
+    void removeSlot(int index);
+
+    Bot& m_bot;
+    std::array<Slot, kSlots> m_slots;
+    FloodModel m_flood;
+    int m_loadModeCount = 0;
+    std::unique_ptr<Timer> m_timerQ;
+    std::function<void(const QByteArray&)> m_send;
+    BanQueueHooks m_banQueue;
+};
