@@ -7,6 +7,7 @@
 struct ChannelState {
     bool online = false;   // logged on and in chat: chat lines may be sent
     QString botName;       // the name the server gave the bot at logon
+    QString channelName;   // the channel the bot is in
     bool HasOps = false;
     bool LoadMode = false;
     int FloodMode = 0;     // 0 off, 1 and 2 increasingly strict

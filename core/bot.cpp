@@ -4,7 +4,7 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
       m_secrets(m_folder.filePath(QStringLiteral(".tarrow-key"))), m_chat(*this), m_errors(*this),
       m_settingsFile(*this), m_profiles(*this), m_lifecycle(*this),
-      m_queue(*this) {
+      m_queue(*this), m_channelList(*this) {
     m_lifecycle.setLoader(Lifecycle::LoadStep::Profile, [this] { m_profiles.reloadConfig(); });
     m_lifecycle.setSaver(Lifecycle::SaveStep::Profile, [this] { m_profiles.saveActive(); });
 }

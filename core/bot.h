@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel/channellist.h"
 #include "channel/channelstate.h"
 #include "channel/sendqueue.h"
 #include "core/botsettings.h"
@@ -53,6 +54,7 @@ public:
     ChannelState& channel() { return m_channel; }
     const ChannelState& channel() const { return m_channel; }
     SendQueue& queue() { return m_queue; }
+    ChannelList& channelList() { return m_channelList; }
     ChatViewModel& chatView() { return m_chatView; }
     ChatOutput& chat() { return m_chat; }
     ErrorLog& errors() { return m_errors; }
@@ -101,5 +103,6 @@ private:
     Lifecycle m_lifecycle;
     ChannelState m_channel;
     SendQueue m_queue;
+    ChannelList m_channelList;
     std::function<void(const QString&)> m_typedLineHandler;
 };
