@@ -203,24 +203,24 @@ QStringList ChannelList::WildCardChannel(const QString& wc, bool AllowOps) const
     return out;
 }
 
-QStringList ChannelList::SquelchWildCard(const QString& wc) const {
+QStringList ChannelList::select(const QString& wc,
+                                const std::function<bool(const ChannelMember&)>& keep) const {
     QStringList out{QString()};
     for (int i = 1; i <= Count(); ++i) {
         const ChannelMember& m = m_members[std::size_t(i)];
-        if (matches(m.Username, wc) && m.Username != m_bot.channel().botName)
+        if (matches(m.Username, wc) && keep(m))
             out << m.Username;
     }
     return out;
 }
 
+QStringList ChannelList::SquelchWildCard(const QString& wc) const {
+    const QString& bot = m_bot.channel().botName;
+    return select(wc, [&](const ChannelMember& m) { return m.Username != bot; });
+}
+
 QStringList ChannelList::UnSquelchWildCard(const QString& wc) const {
-    QStringList out{QString()};
-    for (int i = 1; i <= Count(); ++i) {
-        const ChannelMember& m = m_members[std::size_t(i)];
-        if (matches(m.Username, wc) && (m.Flags & kFlagSquelched))
-            out << m.Username;
-    }
-    return out;
+    return select(wc, [](const ChannelMember& m) { return (m.Flags & kFlagSquelched) != 0; });
 }
 
 QString ChannelList::bannedKey(const QString& name) {

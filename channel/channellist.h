@@ -68,6 +68,8 @@ private:
     void AddListItem(const ChannelMember& m);
     StatstringInfo describe(const QString& statstring) const;
     bool matches(const QString& name, const QString& pattern) const;
+    // Members matching the pattern that `keep` accepts, after an empty first element.
+    QStringList select(const QString& wc, const std::function<bool(const ChannelMember&)>& keep) const;
 
     Bot& m_bot;
     std::vector<ChannelMember> m_members{ChannelMember{}};
