@@ -20,7 +20,8 @@ const char kFormula[] = "A=3845581634 B=880823580 C=1363937103 4 A=A^S B=B-C C=C
 
 struct HashFiles {
     HashFiles() {
-        dir = std::filesystem::temp_directory_path() / ("tarrow-vcbench-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("tarrow-vcbench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         // Sizes like a game's executable and two libraries; not multiples of 1 KiB.
         const std::size_t sizes[3] = {2'000'000, 1'200'000, 994'304 - 17};
@@ -30,7 +31,8 @@ struct HashFiles {
             for (char& b : bytes)
                 b = char(rng());
             paths[i] = (dir / ("file" + std::to_string(i))).string();
-            std::ofstream(paths[i], std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+            std::ofstream(paths[i], std::ios::binary)
+                .write(bytes.data(), std::streamsize(bytes.size()));
             total += sizes[i];
         }
     }
@@ -49,8 +51,7 @@ void BM_VersionCheck(benchmark::State& state) {
     const HashFiles& f = files();
     for (auto _ : state) {
         const auto sum = bncs::checkRevisionFlat(kFormula, f.paths[0], f.paths[1], f.paths[2], 1);
-        if (!sum)
-            state.SkipWithError("version check failed");
+        if (!sum) state.SkipWithError("version check failed");
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(state.iterations() * f.total);

@@ -14,8 +14,8 @@ void appendDword(QByteArray& out, quint32 value) {
 
 } // namespace
 
-CdKeyHashBlock::Result CdKeyHashBlock::make(const QString& cdKey, bool expansionKey, quint32 clientToken,
-                                            quint32 serverToken) {
+CdKeyHashBlock::Result CdKeyHashBlock::make(const QString& cdKey, bool expansionKey,
+                                            quint32 clientToken, quint32 serverToken) {
     Result result;
     result.notes.append({QStringLiteral("[Bot] Hashing CD-key..."), Color::Yellow});
     auto failed = [&](const char* plain, const char* expansion) {

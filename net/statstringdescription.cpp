@@ -34,31 +34,41 @@ struct RaceIcons {
     std::array<const char*, 5> frozenThrone; // tiers 2 to 6
 };
 constexpr std::array<RaceIcons, 6> kIcons = {{
-    {'R', "Random", {"Green Dragon Whelp", "Blue Dragon", "Red Dragon", "Deathwing"},
+    {'R',
+     "Random",
+     {"Green Dragon Whelp", "Blue Dragon", "Red Dragon", "Deathwing"},
      {"Myrmidon", "Siren", "Dragon Turtle", "Sea Witch", "Illidan"}},
-    {'N', "Night Elves", {"Archer", "Druid of the Claw", "Priestess of the Moon", "Furion Stormrage"},
+    {'N',
+     "Night Elves",
+     {"Archer", "Druid of the Claw", "Priestess of the Moon", "Furion Stormrage"},
      {"Huntress", "Druid of the Talon", "Dryad", "Keeper of the Grove", "Maiev"}},
-    {'O', "Orc", {"Grunt", "Tauren", "Far Seer", "Thrall"},
+    {'O',
+     "Orc",
+     {"Grunt", "Tauren", "Far Seer", "Thrall"},
      {"Troll Headhunter", "Shaman", "Spirit Walker", "Shadow Hunter", "Rexxar"}},
-    {'U', "Undead", {"Ghoul", "Abomination", "Lich", "Tichondrius"},
+    {'U',
+     "Undead",
+     {"Ghoul", "Abomination", "Lich", "Tichondrius"},
      {"Crypt Fiend", "Banshee", "Destroyer", "Crypt Lord", "Sylvanas"}},
-    {'H', "Human", {"Footman", "Knight", "Archmage", "Medivh"},
+    {'H',
+     "Human",
+     {"Footman", "Knight", "Archmage", "Medivh"},
      {"Rifleman", "Sorceress", "Spellbreak", "Blood Mage", "Jaina"}},
-    {'D', "Tournament", {"", "", "", ""}, {"Felguard", "Infernal", "Doomguard", "Pit Lord", "Archimonde"}},
+    {'D',
+     "Tournament",
+     {"", "", "", ""},
+     {"Felguard", "Infernal", "Doomguard", "Pit Lord", "Archimonde"}},
 }};
 
 // The icon and race for a tier character and race letter; false when the pair has no
 // icon in this product.
 bool findIcon(bool frozenThrone, QChar tier, QChar raceLetter, QString* icon, QString* race) {
     for (const RaceIcons& r : kIcons) {
-        if (raceLetter != QLatin1Char(r.letter))
-            continue;
-        if (!frozenThrone && r.reignOfChaos[0][0] == '\0')
-            return false;
+        if (raceLetter != QLatin1Char(r.letter)) continue;
+        if (!frozenThrone && r.reignOfChaos[0][0] == '\0') return false;
         const int t = tier.digitValue();
         const int highest = frozenThrone ? 6 : 5;
-        if (t < 1 || t > highest)
-            return false;
+        if (t < 1 || t > highest) return false;
         *race = QString::fromLatin1(r.race);
         *icon = t == 1 ? QStringLiteral("Peon")
                        : QString::fromLatin1(frozenThrone ? r.frozenThrone[std::size_t(t - 2)]
@@ -110,21 +120,23 @@ StatstringDescription StatstringDescription::describe(const QString& statstring)
         if (fields.size() > 1 && tournament == 0) {
             const QString& iconField = fields[1];
             QString icon, race;
-            if (iconField.size() >= 2 && findIcon(frozenThrone, iconField[0], iconField[1], &icon, &race)) {
+            if (iconField.size() >= 2 &&
+                findIcon(frozenThrone, iconField[0], iconField[1], &icon, &race)) {
                 d.tier = iconField.left(1);
             } else {
-                d.notes.append({(frozenThrone ? QStringLiteral("[Bot] Unknown W3XP Statstring Format:")
-                                              : QStringLiteral("[Bot] Unknown WAR3 Statstring Format:")) +
-                                    statstring,
-                                Color::White});
+                d.notes.append(
+                    {(frozenThrone ? QStringLiteral("[Bot] Unknown W3XP Statstring Format:")
+                                   : QStringLiteral("[Bot] Unknown WAR3 Statstring Format:")) +
+                         statstring,
+                     Color::White});
                 d.tier = QStringLiteral("1");
                 icon = QStringLiteral("Peon");
                 race = QStringLiteral("Random");
             }
             d.icon = icon;
             d.race = race.left(1).toUpper();
-            text += QStringLiteral(" (") + icon + QStringLiteral(" Icon - ") + race + QStringLiteral(" Tier:") +
-                    d.tier + QStringLiteral(")");
+            text += QStringLiteral(" (") + icon + QStringLiteral(" Icon - ") + race +
+                    QStringLiteral(" Tier:") + d.tier + QStringLiteral(")");
             if (fields.size() > 2) {
                 d.level = fields[2];
                 text += QStringLiteral(", Level ") + d.level;
@@ -146,7 +158,8 @@ StatstringDescription StatstringDescription::describe(const QString& statstring)
         text = QStringLiteral("Starcraft Shareware");
     } else {
         text = QStringLiteral("Unknown Client");
-        d.notes.append({QStringLiteral("[Bot] Unknown statstring/client:") + statstring, Color::White});
+        d.notes.append(
+            {QStringLiteral("[Bot] Unknown statstring/client:") + statstring, Color::White});
     }
 
     d.text = QStringLiteral("[") + text + QStringLiteral("]");

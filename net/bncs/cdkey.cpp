@@ -10,11 +10,15 @@ namespace bncs {
 
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool isAsciiAlnum(char c) {
     return isAsciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 // Position of an (upper-case) character in a key alphabet, or -1.
 int alphabetIndex(std::string_view alphabet, char c) {
@@ -55,8 +59,7 @@ constexpr std::string_view kAlphabet26 = "246789BCDEFGHJKMNPRTVWXYZ";
 std::optional<CdKeyDecoder> CdKeyDecoder::decode(std::string_view key) {
     switch (key.size()) {
     case 13:
-        if (!std::all_of(key.begin(), key.end(), isAsciiDigit))
-            return std::nullopt;
+        if (!std::all_of(key.begin(), key.end(), isAsciiDigit)) return std::nullopt;
         {
             CdKeyDecoder decoder(KeyFormat::Digits13, key.size());
             decoder.decodeDigits13(std::string(key));
@@ -64,8 +67,7 @@ std::optional<CdKeyDecoder> CdKeyDecoder::decode(std::string_view key) {
         }
     case 16:
     case 26:
-        if (!std::all_of(key.begin(), key.end(), isAsciiAlnum))
-            return std::nullopt;
+        if (!std::all_of(key.begin(), key.end(), isAsciiAlnum)) return std::nullopt;
         {
             CdKeyDecoder decoder(key.size() == 16 ? KeyFormat::Chars16 : KeyFormat::Chars26,
                                  key.size());
@@ -84,8 +86,7 @@ void CdKeyDecoder::decodeDigits13(std::string digits) {
     std::uint32_t acc = 3;
     for (int i = 0; i < 12; ++i)
         acc += std::uint32_t(digits[std::size_t(i)] - '0') ^ (2 * acc);
-    if (acc % 10 != std::uint32_t(digits[12] - '0'))
-        return;
+    if (acc % 10 != std::uint32_t(digits[12] - '0')) return;
 
     int pos = 11;
     for (int i = 194; i >= 7; i -= 17)
@@ -121,11 +122,11 @@ void CdKeyDecoder::decodeChars16(std::string_view key) {
     }
     std::uint32_t v = 3;
     for (char c : chars) {
-        const std::uint32_t h = isAsciiDigit(c) ? std::uint32_t(c - '0') : std::uint32_t(c - 'A' + 10);
+        const std::uint32_t h =
+            isAsciiDigit(c) ? std::uint32_t(c - '0') : std::uint32_t(c - 'A' + 10);
         v += h ^ (2 * v);
     }
-    if ((v & 0xFF) != checksum)
-        return;
+    if ((v & 0xFF) != checksum) return;
 
     for (int j = 15; j >= 0; --j) {
         const int n = j > 8 ? j - 9 : j + 7;
@@ -168,8 +169,7 @@ void CdKeyDecoder::decodeChars26(std::string_view key) {
     int values[26];
     for (std::size_t i = 0; i < 26; ++i) {
         values[i] = alphabetIndex(kAlphabet26, key[i]);
-        if (values[i] < 0)
-            return;
+        if (values[i] < 0) return;
     }
 
     int digits[52] = {};
@@ -199,8 +199,7 @@ void CdKeyDecoder::decodeChars26(std::string_view key) {
         const int p = 29 - r;
         unsigned c = n.nibble(p);
         for (int j = 29; j >= 0; --j) {
-            if (j != p)
-                c = t[n.nibble(j) ^ t[c]];
+            if (j != p) c = t[n.nibble(j) ^ t[c]];
         }
         n.setNibble(p, t[c]);
     }
@@ -220,8 +219,7 @@ void CdKeyDecoder::decodeChars26(std::string_view key) {
 
 std::optional<Digest> CdKeyDecoder::hash(std::uint32_t clientToken,
                                          std::uint32_t serverToken) const {
-    if (!m_valid)
-        return std::nullopt;
+    if (!m_valid) return std::nullopt;
     std::uint8_t input[26] = {};
     storeLe32(input, clientToken);
     storeLe32(input + 4, serverToken);
@@ -246,27 +244,45 @@ std::size_t CdKeyDecoder::calculateHash(std::uint32_t clientToken, std::uint32_t
     return m_lastHash.size();
 }
 
-bool kd_init() { return true; }
+bool kd_init() {
+    return true;
+}
 
-std::optional<CdKeyDecoder> kd_create(std::string_view key) { return CdKeyDecoder::decode(key); }
+std::optional<CdKeyDecoder> kd_create(std::string_view key) {
+    return CdKeyDecoder::decode(key);
+}
 
-int kd_isValid(const CdKeyDecoder& key) { return key.isValid() ? 1 : 0; }
+int kd_isValid(const CdKeyDecoder& key) {
+    return key.isValid() ? 1 : 0;
+}
 
-std::uint32_t kd_product(const CdKeyDecoder& key) { return key.product(); }
+std::uint32_t kd_product(const CdKeyDecoder& key) {
+    return key.product();
+}
 
-std::uint32_t kd_val1(const CdKeyDecoder& key) { return key.val1(); }
+std::uint32_t kd_val1(const CdKeyDecoder& key) {
+    return key.val1();
+}
 
-std::uint32_t kd_val2(const CdKeyDecoder& key) { return key.val2(); }
+std::uint32_t kd_val2(const CdKeyDecoder& key) {
+    return key.val2();
+}
 
-int kd_val2Length(const CdKeyDecoder& key) { return key.format() == KeyFormat::Chars26 ? 10 : 4; }
+int kd_val2Length(const CdKeyDecoder& key) {
+    return key.format() == KeyFormat::Chars26 ? 10 : 4;
+}
 
-const Bytes& kd_longVal2(const CdKeyDecoder& key) { return key.longVal2(); }
+const Bytes& kd_longVal2(const CdKeyDecoder& key) {
+    return key.longVal2();
+}
 
 std::size_t kd_calculateHash(CdKeyDecoder& key, std::uint32_t clientToken,
                              std::uint32_t serverToken) {
     return key.calculateHash(clientToken, serverToken);
 }
 
-Bytes kd_getHash(const CdKeyDecoder& key) { return key.lastHash(); }
+Bytes kd_getHash(const CdKeyDecoder& key) {
+    return key.lastHash();
+}
 
 } // namespace bncs

@@ -12,9 +12,9 @@
 namespace bncs {
 
 enum class KeyFormat {
-    Digits13,   // StarCraft: 13 decimal digits, the last one a check digit
-    Chars16,    // Warcraft II, Diablo II: 16 characters with an 8-bit checksum
-    Chars26,    // Warcraft III: 26 characters, no checksum
+    Digits13, // StarCraft: 13 decimal digits, the last one a check digit
+    Chars16,  // Warcraft II, Diablo II: 16 characters with an 8-bit checksum
+    Chars26,  // Warcraft III: 26 characters, no checksum
 };
 
 // One decoded CD-key: its product, public value and private value, and the key hash

@@ -11,8 +11,7 @@ namespace bncs {
 
 int extractMPQNumber(std::string_view archiveName) {
     const auto dot = archiveName.find('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return -1;
+    if (dot == std::string_view::npos || dot == 0) return -1;
     const char c = archiveName[dot - 1];
     return (c >= '0' && c <= '9') ? c - '0' : 0;
 }
@@ -20,8 +19,7 @@ int extractMPQNumber(std::string_view archiveName) {
 std::optional<std::uint32_t> mpqSeed(int mpq) {
     static constexpr std::uint32_t kSeeds[8] = {0xE7F4CB62, 0xF6A14FFC, 0xAA5504AF, 0x871FCDC2,
                                                 0x11BF6A18, 0xC57292E6, 0x7927D27E, 0x2FEC8733};
-    if (mpq < 0 || mpq > 7)
-        return std::nullopt;
+    if (mpq < 0 || mpq > 7) return std::nullopt;
     return kSeeds[mpq];
 }
 
@@ -31,22 +29,21 @@ namespace {
 
 // A, B, C and S; D is accepted as another name of S, as the servers' own parser does.
 std::optional<std::uint8_t> variableIndex(char c) {
-    if (c == 'S')
-        return 3;
-    if (c >= 'A' && c <= 'D')
-        return std::uint8_t(c - 'A');
+    if (c == 'S') return 3;
+    if (c >= 'A' && c <= 'D') return std::uint8_t(c - 'A');
     return std::nullopt;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Start values are read as 64-bit decimal numbers (optional sign) of which the low 32
 // bits count; digits after the first non-digit are ignored.
 std::uint32_t parseStartValue(std::string_view text) {
     bool negative = false;
     std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::uint64_t value = 0;
     for (; i < text.size() && isDigit(text[i]); ++i)
         value = value * 10 + std::uint64_t(text[i] - '0');
@@ -54,8 +51,7 @@ std::uint32_t parseStartValue(std::string_view text) {
 }
 
 bool fail(std::string* error, std::string message) {
-    if (error)
-        *error = std::move(message);
+    if (error) *error = std::move(message);
     return false;
 }
 
@@ -66,21 +62,20 @@ std::optional<RevisionFormula> RevisionFormula::parse(std::string_view text, std
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         const std::string_view token = text.substr(start, end - start);
         start = end + 1;
         // Tokens without "=" in second place (the operation count) carry nothing.
-        if (token.size() < 2 || token[1] != '=')
-            continue;
+        if (token.size() < 2 || token[1] != '=') continue;
         const auto dest = variableIndex(token[0]);
         if (!dest) {
             fail(error, "unknown variable in \"" + std::string(token) + "\"");
             return std::nullopt;
         }
         const std::string_view rest = token.substr(2);
-        const bool isValue = !rest.empty() && (isDigit(rest[0]) || ((rest[0] == '-' || rest[0] == '+') &&
-                                                                      rest.size() > 1 && isDigit(rest[1])));
+        const bool isValue =
+            !rest.empty() && (isDigit(rest[0]) || ((rest[0] == '-' || rest[0] == '+') &&
+                                                   rest.size() > 1 && isDigit(rest[1])));
         if (isValue) {
             formula.m_initial[*dest] = parseStartValue(rest);
             continue;
@@ -97,11 +92,21 @@ std::optional<RevisionFormula> RevisionFormula::parse(std::string_view text, std
         }
         Op op;
         switch (rest[1]) {
-        case '+': op = Op::Add; break;
-        case '-': op = Op::Sub; break;
-        case '^': op = Op::Xor; break;
-        case '*': op = Op::Mul; break;
-        case '/': op = Op::Div; break;
+        case '+':
+            op = Op::Add;
+            break;
+        case '-':
+            op = Op::Sub;
+            break;
+        case '^':
+            op = Op::Xor;
+            break;
+        case '*':
+            op = Op::Mul;
+            break;
+        case '/':
+            op = Op::Div;
+            break;
         default:
             fail(error, "unknown operator in \"" + std::string(token) + "\"");
             return std::nullopt;
@@ -149,10 +154,18 @@ void RevisionHasher::runWords(const std::uint8_t* data, std::size_t bytes) {
         for (const auto& s : steps) {
             const std::uint32_t l = v[s.left], r = v[s.right];
             switch (s.op) {
-            case RevisionFormula::Op::Add: v[s.dest] = l + r; break;
-            case RevisionFormula::Op::Sub: v[s.dest] = l - r; break;
-            case RevisionFormula::Op::Xor: v[s.dest] = l ^ r; break;
-            case RevisionFormula::Op::Mul: v[s.dest] = l * r; break;
+            case RevisionFormula::Op::Add:
+                v[s.dest] = l + r;
+                break;
+            case RevisionFormula::Op::Sub:
+                v[s.dest] = l - r;
+                break;
+            case RevisionFormula::Op::Xor:
+                v[s.dest] = l ^ r;
+                break;
+            case RevisionFormula::Op::Mul:
+                v[s.dest] = l * r;
+                break;
             case RevisionFormula::Op::Div:
                 // Servers never send "/"; a zero divisor must not take the program down.
                 if (r == 0) {
@@ -182,8 +195,7 @@ bool RevisionHasher::addBuffer(std::span<const std::uint8_t> data) {
 
 bool RevisionHasher::addFile(const std::string& path, std::string* error) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return fail(error, path + ": " + std::strerror(errno));
+    if (!file) return fail(error, path + ": " + std::strerror(errno));
     // One spare kilobyte for the padding of the last piece.
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunk + 1024]);
     std::uint64_t total = 0;
@@ -191,12 +203,10 @@ bool RevisionHasher::addFile(const std::string& path, std::string* error) {
         std::size_t got = 0;
         while (got < kChunk) {
             const std::size_t n = std::fread(buffer.get() + got, 1, kChunk - got, file.get());
-            if (n == 0)
-                break;
+            if (n == 0) break;
             got += n;
         }
-        if (std::ferror(file.get()))
-            return fail(error, path + ": read error");
+        if (std::ferror(file.get())) return fail(error, path + ": read error");
         total += got;
         if (got < kChunk) {
             runWords(buffer.get(), padTo1024(buffer.get(), got));
@@ -204,14 +214,12 @@ bool RevisionHasher::addFile(const std::string& path, std::string* error) {
         }
         runWords(buffer.get(), got);
     }
-    if (total == 0)
-        return fail(error, path + ": empty file");
+    if (total == 0) return fail(error, path + ": empty file");
     return true;
 }
 
 std::optional<std::uint32_t> RevisionHasher::checksum() const {
-    if (m_divisionByZero)
-        return std::nullopt;
+    if (m_divisionByZero) return std::nullopt;
     return m_vars[2];
 }
 
@@ -219,8 +227,7 @@ std::optional<std::uint32_t> checkRevision(std::string_view formula,
                                            std::span<const std::string> files, int mpqNumber,
                                            std::string* error) {
     const auto parsed = RevisionFormula::parse(formula, error);
-    if (!parsed)
-        return std::nullopt;
+    if (!parsed) return std::nullopt;
     const auto seed = mpqSeed(mpqNumber);
     if (!seed) {
         fail(error, "no hash seed for archive number " + std::to_string(mpqNumber));
@@ -228,11 +235,9 @@ std::optional<std::uint32_t> checkRevision(std::string_view formula,
     }
     RevisionHasher hasher(*parsed, *seed);
     for (const std::string& path : files)
-        if (!hasher.addFile(path, error))
-            return std::nullopt;
+        if (!hasher.addFile(path, error)) return std::nullopt;
     const auto result = hasher.checksum();
-    if (!result)
-        fail(error, "division by zero in the formula");
+    if (!result) fail(error, "division by zero in the formula");
     return result;
 }
 

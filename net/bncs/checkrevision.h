@@ -34,7 +34,8 @@ public:
 
     // Nothing, with the reason in `error`, for a formula that the check cannot run: more
     // than four operations, an unknown variable or operator, a malformed token.
-    static std::optional<RevisionFormula> parse(std::string_view text, std::string* error = nullptr);
+    static std::optional<RevisionFormula> parse(std::string_view text,
+                                                std::string* error = nullptr);
 
     const std::array<std::uint32_t, 4>& initial() const { return m_initial; }
     std::span<const Step> steps() const { return {m_steps.data(), m_count}; }

@@ -23,14 +23,12 @@ public:
 
     std::optional<std::uint32_t> le32(std::uint64_t offset) const {
         std::uint8_t b[4];
-        if (!read(offset, b, 4))
-            return std::nullopt;
+        if (!read(offset, b, 4)) return std::nullopt;
         return loadLe32(b);
     }
     std::optional<std::uint16_t> le16(std::uint64_t offset) const {
         std::uint8_t b[2];
-        if (!read(offset, b, 2))
-            return std::nullopt;
+        if (!read(offset, b, 2)) return std::nullopt;
         return loadLe16(b);
     }
 };
@@ -39,8 +37,7 @@ class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::span<const std::uint8_t> data) : m_data(data) {}
     bool read(std::uint64_t offset, void* out, std::size_t n) const override {
-        if (offset > m_data.size() || n > m_data.size() - offset)
-            return false;
+        if (offset > m_data.size() || n > m_data.size() - offset) return false;
         std::memcpy(out, m_data.data() + offset, n);
         return true;
     }
@@ -53,13 +50,11 @@ class FileSource final : public ByteSource {
 public:
     FileSource(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
     bool read(std::uint64_t offset, void* out, std::size_t n) const override {
-        if (offset > m_size || n > m_size - offset)
-            return false;
+        if (offset > m_size || n > m_size - offset) return false;
         auto* p = static_cast<std::uint8_t*>(out);
         while (n > 0) {
             const ssize_t got = ::pread(m_fd, p, n, off_t(offset));
-            if (got <= 0)
-                return false;
+            if (got <= 0) return false;
             p += got;
             offset += std::uint64_t(got);
             n -= std::size_t(got);
@@ -91,28 +86,23 @@ std::optional<std::uint32_t> directoryEntry(const ByteSource& src, std::uint64_t
                                             std::optional<std::uint32_t> id) {
     const auto named = src.le16(dir + 12);
     const auto ids = src.le16(dir + 14);
-    if (!named || !ids)
-        return std::nullopt;
+    if (!named || !ids) return std::nullopt;
     const std::uint32_t count = std::uint32_t(*named) + *ids;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t entry = dir + 16 + 8 * std::uint64_t(i);
         const auto name = src.le32(entry);
         const auto data = src.le32(entry + 4);
-        if (!name || !data)
-            return std::nullopt;
-        if (!id || *name == *id)
-            return data;
+        if (!name || !data) return std::nullopt;
+        if (!id || *name == *id) return data;
     }
     return std::nullopt;
 }
 
 std::optional<std::uint32_t> productVersion(const ByteSource& src) {
     std::uint8_t mz[2];
-    if (!src.read(0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z')
-        return std::nullopt;
+    if (!src.read(0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return std::nullopt;
     const auto peOffset = src.le32(0x3C);
-    if (!peOffset)
-        return std::nullopt;
+    if (!peOffset) return std::nullopt;
     const std::uint64_t pe = *peOffset;
     std::uint8_t header[24];
     if (!src.read(pe, header, sizeof header) || std::memcmp(header, "PE\0\0", 4) != 0)
@@ -135,8 +125,7 @@ std::optional<std::uint32_t> productVersion(const ByteSource& src) {
         if (dirsAt != 0 && dirsAt + 24 <= optionalSize) {
             const auto count = src.le32(optional + countAt);
             const auto rva = src.le32(optional + dirsAt + 16);
-            if (count && *count > 2 && rva && *rva != 0)
-                resourceRva = *rva;
+            if (count && *count > 2 && rva && *rva != 0) resourceRva = *rva;
         }
     }
 
@@ -144,8 +133,7 @@ std::optional<std::uint32_t> productVersion(const ByteSource& src) {
     const std::uint64_t table = optional + optionalSize;
     for (std::uint32_t i = 0; i < sectionCount; ++i) {
         std::uint8_t raw[40];
-        if (!src.read(table + 40 * std::uint64_t(i), raw, sizeof raw))
-            return std::nullopt;
+        if (!src.read(table + 40 * std::uint64_t(i), raw, sizeof raw)) return std::nullopt;
         Section s{};
         std::memcpy(s.name, raw, 8);
         s.virtualSize = loadLe32(raw + 8);
@@ -163,30 +151,22 @@ std::optional<std::uint32_t> productVersion(const ByteSource& src) {
                 root = std::uint64_t(s.rawOffset) + (*resourceRva - s.virtualAddress);
     if (!root)
         for (const Section& s : sections)
-            if (std::memcmp(s.name, ".rsrc\0\0\0", 8) == 0)
-                root = s.rawOffset;
-    if (!root)
-        return std::nullopt;
+            if (std::memcmp(s.name, ".rsrc\0\0\0", 8) == 0) root = s.rawOffset;
+    if (!root) return std::nullopt;
 
     // Type 16 (version), its first name, that name's first language: a data entry.
     const auto type = directoryEntry(src, *root, kRtVersion);
-    if (!type || !(*type & kSubdirectory))
-        return std::nullopt;
+    if (!type || !(*type & kSubdirectory)) return std::nullopt;
     const auto name = directoryEntry(src, *root + (*type & ~kSubdirectory), std::nullopt);
-    if (!name || !(*name & kSubdirectory))
-        return std::nullopt;
+    if (!name || !(*name & kSubdirectory)) return std::nullopt;
     const auto leaf = directoryEntry(src, *root + (*name & ~kSubdirectory), std::nullopt);
-    if (!leaf || (*leaf & kSubdirectory))
-        return std::nullopt;
+    if (!leaf || (*leaf & kSubdirectory)) return std::nullopt;
     const auto dataRva = src.le32(*root + *leaf);
-    if (!dataRva)
-        return std::nullopt;
+    if (!dataRva) return std::nullopt;
     const Section* home = nullptr;
     for (const Section& s : sections)
-        if (s.contains(*dataRva))
-            home = &s;
-    if (!home)
-        return std::nullopt;
+        if (s.contains(*dataRva)) home = &s;
+    if (!home) return std::nullopt;
     const std::uint64_t data = std::uint64_t(home->rawOffset) + (*dataRva - home->virtualAddress);
 
     // VS_VERSIONINFO: three WORDs and the key "VS_VERSION_INFO" in UTF-16 (0x26 bytes),
@@ -203,8 +183,7 @@ std::optional<std::uint32_t> productVersion(const ByteSource& src) {
 struct FdCloser {
     int fd;
     ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     }
 };
 
@@ -220,19 +199,18 @@ std::string exeInfoText(const std::string& path, std::time_t modified, std::uint
     std::tm t{};
     gmtime_r(&modified, &t);
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, " %02u/%02u/%02u %02u:%02u:%02u %llu", unsigned(t.tm_mon + 1),
-                  unsigned(t.tm_mday), unsigned((t.tm_year % 100 + 100) % 100), unsigned(t.tm_hour),
-                  unsigned(t.tm_min), unsigned(t.tm_sec), static_cast<unsigned long long>(size));
+    std::snprintf(stamp, sizeof stamp, " %02u/%02u/%02u %02u:%02u:%02u %llu",
+                  unsigned(t.tm_mon + 1), unsigned(t.tm_mday),
+                  unsigned((t.tm_year % 100 + 100) % 100), unsigned(t.tm_hour), unsigned(t.tm_min),
+                  unsigned(t.tm_sec), static_cast<unsigned long long>(size));
     return base + stamp;
 }
 
 std::optional<ExeInfo> getExeInfo(const std::string& path, ExePlatform platform) {
     FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        return std::nullopt;
+    if (file.fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const std::uint64_t size = std::uint64_t(st.st_size);
 
     ExeInfo info;

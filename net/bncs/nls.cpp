@@ -23,22 +23,19 @@ using Ctx = std::unique_ptr<BN_CTX, CtxDeleter>;
 
 Bn newBn() {
     Bn bn(BN_new());
-    if (!bn)
-        throw std::bad_alloc();
+    if (!bn) throw std::bad_alloc();
     return bn;
 }
 
 Ctx newCtx() {
     Ctx ctx(BN_CTX_new());
-    if (!ctx)
-        throw std::bad_alloc();
+    if (!ctx) throw std::bad_alloc();
     return ctx;
 }
 
 Bn fromLe(std::span<const std::uint8_t> bytes) {
     Bn bn(BN_lebin2bn(bytes.data(), int(bytes.size()), nullptr));
-    if (!bn)
-        throw std::bad_alloc();
+    if (!bn) throw std::bad_alloc();
     return bn;
 }
 
@@ -73,8 +70,7 @@ const BIGNUM* generator() {
 std::string upperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return out;
 }
 
@@ -82,8 +78,8 @@ std::string upperAscii(std::string_view text) {
 Bn scramblerU(std::span<const std::uint8_t, 32> B) {
     const Digest h = sha1(B);
     Bn u = newBn();
-    const std::uint32_t value = std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 |
-                               std::uint32_t(h[2]) << 8 | h[3];
+    const std::uint32_t value =
+        std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
     BN_set_word(u.get(), value);
     return u;
 }
@@ -148,8 +144,7 @@ Value32 computeVerifier(const Digest& x) {
 // A uniformly random value in [0, N), as a private exponent.
 Bn randomBelowN() {
     Bn r = newBn();
-    if (BN_priv_rand_range(r.get(), modulusN()) != 1)
-        return nullptr;
+    if (BN_priv_rand_range(r.get(), modulusN()) != 1) return nullptr;
     return r;
 }
 
@@ -175,12 +170,13 @@ struct NlsClient::Numbers {
 NlsClient::NlsClient(std::string username, const Digest& userPass, std::unique_ptr<Numbers> numbers)
     : m_username(std::move(username)), m_userPassHash(userPass), m_numbers(std::move(numbers)) {}
 
-NlsClient::~NlsClient() { OPENSSL_cleanse(m_userPassHash.data(), m_userPassHash.size()); }
+NlsClient::~NlsClient() {
+    OPENSSL_cleanse(m_userPassHash.data(), m_userPassHash.size());
+}
 
 std::unique_ptr<NlsClient> NlsClient::create(std::string_view username, std::string_view password) {
     Bn a = randomBelowN();
-    if (!a)
-        return nullptr;
+    if (!a) return nullptr;
     Value32 aBytes = toLe32(a.get());
     auto client = createWithPrivateKey(username, password, aBytes);
     OPENSSL_cleanse(aBytes.data(), aBytes.size());
@@ -201,7 +197,9 @@ std::unique_ptr<NlsClient> NlsClient::createWithPrivateKey(std::string_view user
     return std::unique_ptr<NlsClient>(new NlsClient(std::move(user), up, std::move(numbers)));
 }
 
-Value32 NlsClient::A() const { return m_numbers->A; }
+Value32 NlsClient::A() const {
+    return m_numbers->A;
+}
 
 Digest NlsClient::privateX(std::span<const std::uint8_t, 32> salt) const {
     return computeX(m_userPassHash, salt);
@@ -220,8 +218,7 @@ Bytes NlsClient::accountLogon() const {
 
 Bytes NlsClient::accountCreate() const {
     Value32 salt{};
-    if (RAND_bytes(salt.data(), int(salt.size())) != 1)
-        return {};
+    if (RAND_bytes(salt.data(), int(salt.size())) != 1) return {};
     Bytes out(salt.begin(), salt.end());
     append(out, verifier(salt));
     out.insert(out.end(), m_username.begin(), m_username.end());
@@ -235,8 +232,7 @@ std::optional<Value32> NlsClient::sessionSecret(std::span<const std::uint8_t, 32
     const Bn b = fromLe(B);
     Bn reduced = newBn();
     BN_nnmod(reduced.get(), b.get(), modulusN(), ctx.get());
-    if (BN_is_zero(reduced.get()))
-        return std::nullopt;
+    if (BN_is_zero(reduced.get())) return std::nullopt;
 
     const Bn x = fromLe(privateX(salt));
     const Bn v = fromLe(verifier(salt));
@@ -255,8 +251,7 @@ std::optional<Value32> NlsClient::sessionSecret(std::span<const std::uint8_t, 32
 std::optional<SessionKey> NlsClient::sessionKey(std::span<const std::uint8_t, 32> B,
                                                 std::span<const std::uint8_t, 32> salt) const {
     const auto s = sessionSecret(B, salt);
-    if (!s)
-        return std::nullopt;
+    if (!s) return std::nullopt;
     return interleavedKey(*s);
 }
 
@@ -264,8 +259,7 @@ std::optional<Digest> NlsClient::M1(std::span<const std::uint8_t, 32> B,
                                     std::span<const std::uint8_t, 32> salt) {
     m_expectedM2.reset();
     const auto k = sessionKey(B, salt);
-    if (!k)
-        return std::nullopt;
+    if (!k) return std::nullopt;
     const Digest m1 = proofM1(m_username, salt, m_numbers->A, B, *k);
     m_expectedM2 = proofM2(m_numbers->A, m1, *k);
     return m1;
@@ -292,18 +286,17 @@ std::unique_ptr<NlsServer> NlsServer::create(std::string_view username,
                                              std::span<const std::uint8_t, 32> salt,
                                              std::span<const std::uint8_t, 32> verifier) {
     Bn b = randomBelowN();
-    if (!b)
-        return nullptr;
+    if (!b) return nullptr;
     Value32 bBytes = toLe32(b.get());
     auto server = createWithPrivateKey(username, salt, verifier, bBytes);
     OPENSSL_cleanse(bBytes.data(), bBytes.size());
     return server;
 }
 
-std::unique_ptr<NlsServer> NlsServer::createWithPrivateKey(std::string_view username,
-                                                           std::span<const std::uint8_t, 32> salt,
-                                                           std::span<const std::uint8_t, 32> verifier,
-                                                           std::span<const std::uint8_t> b) {
+std::unique_ptr<NlsServer>
+NlsServer::createWithPrivateKey(std::string_view username, std::span<const std::uint8_t, 32> salt,
+                                std::span<const std::uint8_t, 32> verifier,
+                                std::span<const std::uint8_t> b) {
     auto numbers = std::make_unique<Numbers>();
     numbers->b = fromLe(b);
     numbers->v = fromLe(verifier);
@@ -318,15 +311,16 @@ std::unique_ptr<NlsServer> NlsServer::createWithPrivateKey(std::string_view user
     return std::unique_ptr<NlsServer>(new NlsServer(upperAscii(username), s, std::move(numbers)));
 }
 
-Value32 NlsServer::B() const { return m_numbers->B; }
+Value32 NlsServer::B() const {
+    return m_numbers->B;
+}
 
 std::optional<Value32> NlsServer::sessionSecret(std::span<const std::uint8_t, 32> A) const {
     Ctx ctx = newCtx();
     const Bn a = fromLe(A);
     Bn reduced = newBn();
     BN_nnmod(reduced.get(), a.get(), modulusN(), ctx.get());
-    if (BN_is_zero(reduced.get()))
-        return std::nullopt;
+    if (BN_is_zero(reduced.get())) return std::nullopt;
     const Bn u = scramblerU(m_numbers->B);
     Bn vu = newBn();
     BN_mod_exp(vu.get(), m_numbers->v.get(), u.get(), modulusN(), ctx.get());
@@ -340,12 +334,10 @@ std::optional<Value32> NlsServer::sessionSecret(std::span<const std::uint8_t, 32
 std::optional<Digest> NlsServer::verifyM1(std::span<const std::uint8_t, 32> A,
                                           std::span<const std::uint8_t, 20> M1) const {
     const auto s = sessionSecret(A);
-    if (!s)
-        return std::nullopt;
+    if (!s) return std::nullopt;
     const SessionKey k = interleavedKey(*s);
     const Digest expected = proofM1(m_username, m_salt, A, m_numbers->B, k);
-    if (CRYPTO_memcmp(expected.data(), M1.data(), M1.size()) != 0)
-        return std::nullopt;
+    if (CRYPTO_memcmp(expected.data(), M1.data(), M1.size()) != 0) return std::nullopt;
     return proofM2(A, expected, k);
 }
 
@@ -360,15 +352,21 @@ std::unique_ptr<NlsClient> nls_init(std::string_view username, std::string_view 
     return NlsClient::create(username, password);
 }
 
-Value32 nls_get_A(const NlsClient& nls) { return nls.A(); }
+Value32 nls_get_A(const NlsClient& nls) {
+    return nls.A();
+}
 
 Value32 nls_get_v(const NlsClient& nls, std::span<const std::uint8_t, 32> salt) {
     return nls.verifier(salt);
 }
 
-Bytes nls_account_logon(const NlsClient& nls) { return nls.accountLogon(); }
+Bytes nls_account_logon(const NlsClient& nls) {
+    return nls.accountLogon();
+}
 
-Bytes nls_account_create(const NlsClient& nls) { return nls.accountCreate(); }
+Bytes nls_account_create(const NlsClient& nls) {
+    return nls.accountCreate();
+}
 
 std::optional<Digest> nls_get_M1(NlsClient& nls, std::span<const std::uint8_t, 32> B,
                                  std::span<const std::uint8_t, 32> salt) {

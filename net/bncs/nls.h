@@ -77,10 +77,10 @@ public:
                                              std::span<const std::uint8_t, 32> salt,
                                              std::span<const std::uint8_t, 32> verifier);
     // With a chosen private value b (32 bytes, little-endian), for known-answer checks.
-    static std::unique_ptr<NlsServer> createWithPrivateKey(std::string_view username,
-                                                           std::span<const std::uint8_t, 32> salt,
-                                                           std::span<const std::uint8_t, 32> verifier,
-                                                           std::span<const std::uint8_t> b);
+    static std::unique_ptr<NlsServer>
+    createWithPrivateKey(std::string_view username, std::span<const std::uint8_t, 32> salt,
+                         std::span<const std::uint8_t, 32> verifier,
+                         std::span<const std::uint8_t> b);
     ~NlsServer();
     NlsServer(const NlsServer&) = delete;
     NlsServer& operator=(const NlsServer&) = delete;

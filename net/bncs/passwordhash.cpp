@@ -5,8 +5,8 @@
 namespace bncs {
 
 Digest hashPassword(std::string_view password) {
-    return brokenSha1(std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                password.size()));
+    return brokenSha1(
+        std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()));
 }
 
 Digest doubleHashPassword(std::string_view password, std::uint32_t clientToken,

@@ -6,7 +6,9 @@
 
 namespace {
 
-quint32 dwordAt(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint32 dwordAt(const QByteArray& b, int at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
 
 const ChatNote kHashing{"[Bot] Hashing CD-key...", Color::Yellow};
 
@@ -21,7 +23,8 @@ TEST(CdKeyHashBlock, BlocksOfTheThreeKeyFormats) {
     } cases[] = {
         {"0758087989729", 41, 0x004a7b88, "1dd350b39820a24d787d19953b91eba5a0e06751"},
         {"29NWCT26MFKBTCZC", 0xb2, 0x003096b3, "c802a6b12216b3024bf85ff911c925f433c8b8d1"},
-        {"8we6z47zc2krpd8kkp28kbt8p8", 0x7aad, 0x03105e2c, "7e439618ba7668101b4479fabe4ce3b54ccf7132"},
+        {"8we6z47zc2krpd8kkp28kbt8p8", 0x7aad, 0x03105e2c,
+         "7e439618ba7668101b4479fabe4ce3b54ccf7132"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -13,8 +13,7 @@ const QByteArray kFormula = "A=3845581634 B=880823580 C=1363937103 4 A=A^S B=B-C
 
 QByteArray testData(const QString& relative) {
     QFile file(QStringLiteral(TARROW_TEST_DATA "/bncs/") + relative);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test data %s", qPrintable(relative));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("missing test data %s", qPrintable(relative));
     return file.readAll();
 }
 
@@ -35,9 +34,10 @@ TEST(LocalVersionCheck, ArchiveKinds) {
         const char* name;
         K kind;
     } cases[] = {
-        {"ver-IX86-1.mpq", K::Classic},      {"IX86ver7.mpq", K::Classic},  {"ver-ix86-0.MPQ", K::Classic},
-        {"lockdown-IX86-07.mpq", K::Lockdown}, {"LOCKDOWN-ix86-19.mpq", K::Lockdown},
-        {"ver-IX86-12.mpq", K::Unknown},     {"CheckRevision.mpq", K::Unknown}, {"", K::Unknown},
+        {"ver-IX86-1.mpq", K::Classic},        {"IX86ver7.mpq", K::Classic},
+        {"ver-ix86-0.MPQ", K::Classic},        {"lockdown-IX86-07.mpq", K::Lockdown},
+        {"LOCKDOWN-ix86-19.mpq", K::Lockdown}, {"ver-IX86-12.mpq", K::Unknown},
+        {"CheckRevision.mpq", K::Unknown},     {"", K::Unknown},
         {"ver-IX86-1.mpq.bak", K::Unknown},
     };
     for (const auto& c : cases)
@@ -51,14 +51,16 @@ TEST(LocalVersionCheck, ClassicArchiveAnswersWithChecksumVersionAndExeInfo) {
     bot.writeFile("d2dv/Game.exe", testData("crev/file1.bin"));
     bot.writeFile("d2dv/Bnclient.dll", testData("crev/file2.bin"));
     bot.writeFile("d2dv/D2Client.dll", testData("crev/file3.bin"));
-    const QStringList d2 = ProductTable::hashFiles(ProductCode::fromReversed("VD2D"), bot->folder()).paths;
+    const QStringList d2 =
+        ProductTable::hashFiles(ProductCode::fromReversed("VD2D"), bot->folder()).paths;
     const auto plain = LocalVersionCheck::run("ver-IX86-1.mpq", kFormula, d2);
     EXPECT_EQ(plain.outcome, LocalVersionCheck::Outcome::Answered);
     EXPECT_EQ(plain.checksum, 0xd9d83600u);
     // Game.exe here is no executable: the logon goes on with version 0.
     EXPECT_EQ(plain.exeVersion, 0u);
-    EXPECT_EQ(plain.notes, ChatNotes({{"[Hash] Failed to calculate version hash/EXE info; proceeding anyway",
-                                       Color::Orange}}));
+    EXPECT_EQ(plain.notes,
+              ChatNotes({{"[Hash] Failed to calculate version hash/EXE info; proceeding anyway",
+                          Color::Orange}}));
     EXPECT_FALSE(plain.disconnect());
 
     const QStringList war3 = war3Files(bot, testData("pe/test_i686_v1.exe"));
@@ -75,7 +77,8 @@ TEST(LocalVersionCheck, StarCraftWithAClassicArchiveUsesTheFormula) {
     bot.writeFile("star/starcraft.exe", testData("crev/file1.bin"));
     bot.writeFile("star/storm.dll", testData("crev/file2.bin"));
     bot.writeFile("star/battle.snp", testData("crev/file3.bin"));
-    const QStringList files = ProductTable::hashFiles(ProductCode::fromReversed("RATS"), bot->folder()).paths;
+    const QStringList files =
+        ProductTable::hashFiles(ProductCode::fromReversed("RATS"), bot->folder()).paths;
     const auto answer = LocalVersionCheck::run("ver-IX86-2.mpq", kFormula, files);
     EXPECT_EQ(answer.outcome, LocalVersionCheck::Outcome::Answered);
     EXPECT_EQ(answer.checksum, 0x629cc6c2u);
@@ -90,7 +93,8 @@ TEST(LocalVersionCheck, FailuresEndTheLogonWithAMessage) {
     QStringList empty = war3;
     empty[2] = bot.path("war3/empty.dll");
     const ChatNote checksumFailed{
-        "[Hash] Failed to calculate checksum! Make sure your hash files are in the folder.", Color::Orange};
+        "[Hash] Failed to calculate checksum! Make sure your hash files are in the folder.",
+        Color::Orange};
 
     const struct {
         const char* why;
@@ -101,11 +105,15 @@ TEST(LocalVersionCheck, FailuresEndTheLogonWithAMessage) {
     } cases[] = {
         {"missing file", "ver-IX86-1.mpq", kFormula, missing, LocalVersionCheck::Outcome::Failed},
         {"empty file", "ver-IX86-1.mpq", kFormula, empty, LocalVersionCheck::Outcome::Failed},
-        {"five operations", "ver-IX86-1.mpq", kFormula + " B=B^S", war3, LocalVersionCheck::Outcome::Failed},
-        {"unknown letter", "ver-IX86-1.mpq", "A=1 B=2 C=3 4 A=A^S B=B-X", war3, LocalVersionCheck::Outcome::Failed},
+        {"five operations", "ver-IX86-1.mpq", kFormula + " B=B^S", war3,
+         LocalVersionCheck::Outcome::Failed},
+        {"unknown letter", "ver-IX86-1.mpq", "A=1 B=2 C=3 4 A=A^S B=B-X", war3,
+         LocalVersionCheck::Outcome::Failed},
         {"archive 8", "ver-IX86-8.mpq", kFormula, war3, LocalVersionCheck::Outcome::Failed},
-        {"lockdown", "lockdown-IX86-05.mpq", kFormula, war3, LocalVersionCheck::Outcome::LockdownUnavailable},
-        {"unknown archive", "CheckRevision.mpq", kFormula, war3, LocalVersionCheck::Outcome::UnknownArchive},
+        {"lockdown", "lockdown-IX86-05.mpq", kFormula, war3,
+         LocalVersionCheck::Outcome::LockdownUnavailable},
+        {"unknown archive", "CheckRevision.mpq", kFormula, war3,
+         LocalVersionCheck::Outcome::UnknownArchive},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -129,7 +137,8 @@ TEST(LocalVersionCheck, ExecutablesWithoutAVersionStillLogOn) {
     const auto r = LocalVersionCheck::run("ver-IX86-0.mpq", kFormula, war3);
     EXPECT_EQ(r.outcome, LocalVersionCheck::Outcome::Answered);
     EXPECT_EQ(r.exeVersion, 0u);
-    EXPECT_EQ(r.notes, ChatNotes({{"[Hash] Failed to calculate version hash/EXE info; proceeding anyway",
-                                   Color::Orange}}));
+    EXPECT_EQ(r.notes,
+              ChatNotes({{"[Hash] Failed to calculate version hash/EXE info; proceeding anyway",
+                          Color::Orange}}));
     EXPECT_TRUE(r.exeInfo.endsWith(" 600"));
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-ProductCode code(const char* reversed) { return ProductCode::fromReversed(QString::fromLatin1(reversed)); }
+ProductCode code(const char* reversed) {
+    return ProductCode::fromReversed(QString::fromLatin1(reversed));
+}
 
 } // namespace
 
@@ -29,9 +31,12 @@ TEST(ProductTable, EveryProductRow) {
         LogonFamily logon;
         VersionCheckKind check;
     } rows[] = {
-        {"RATS", 1, 0xD1, 1, "star/starcraft.exe", LogonFamily::OldLogon, VersionCheckKind::Lockdown},
-        {"PXES", 2, 0xD1, 1, "star/starcraft.exe", LogonFamily::OldLogon, VersionCheckKind::Lockdown},
-        {"NB2W", 3, 0x4F, 1, "w2bn/WarCraft II BNE.exe", LogonFamily::OldLogon, VersionCheckKind::Lockdown},
+        {"RATS", 1, 0xD1, 1, "star/starcraft.exe", LogonFamily::OldLogon,
+         VersionCheckKind::Lockdown},
+        {"PXES", 2, 0xD1, 1, "star/starcraft.exe", LogonFamily::OldLogon,
+         VersionCheckKind::Lockdown},
+        {"NB2W", 3, 0x4F, 1, "w2bn/WarCraft II BNE.exe", LogonFamily::OldLogon,
+         VersionCheckKind::Lockdown},
         {"VD2D", 4, 0x0B, 1, "d2dv/Game.exe", LogonFamily::OldLogon, VersionCheckKind::Formula},
         {"PX2D", 5, 0x0B, 2, "d2xp/Game.exe", LogonFamily::OldLogon, VersionCheckKind::Formula},
         {"3RAW", 7, 0x15, 1, "war3/war3.exe", LogonFamily::Nls, VersionCheckKind::Formula},
@@ -71,12 +76,15 @@ TEST(ProductTable, VersionBytePrecedence) {
     } cases[] = {
         {"profile digits read as hex", "3RAW", 20, true, 0x1A, 0x20,
          "[Bot] VerByte loaded from the current profile (0x20)"},
-        {"profile 0 falls through to BNLS", "3RAW", 0, true, 0x1A, 0x1A, "[Bot] Using VerByte from BNLS (0x1A)"},
-        {"BNLS byte unused without BNLS", "3RAW", 0, false, 0x1A, 0x15, "[Bot] Using hardcoded VerByte (0x15)"},
+        {"profile 0 falls through to BNLS", "3RAW", 0, true, 0x1A, 0x1A,
+         "[Bot] Using VerByte from BNLS (0x1A)"},
+        {"BNLS byte unused without BNLS", "3RAW", 0, false, 0x1A, 0x15,
+         "[Bot] Using hardcoded VerByte (0x15)"},
         {"BNLS in use but nothing reported", "RATS", 0, true, std::nullopt, 0xD1,
          "[Bot] Using hardcoded VerByte (0xD1)"},
         {"Diablo II", "VD2D", 0, false, std::nullopt, 0x0B, "[Bot] Using hardcoded VerByte (0xB)"},
-        {"unknown product", "XXXX", 0, false, std::nullopt, 0, "[Bot] Using hardcoded VerByte (0x0)"},
+        {"unknown product", "XXXX", 0, false, std::nullopt, 0,
+         "[Bot] Using hardcoded VerByte (0x0)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -101,7 +109,8 @@ TEST(ProductTable, UnknownProductsHashStarCraftFiles) {
     TestBot bot;
     const auto files = ProductTable::hashFiles(code("ABCD"), bot->folder());
     EXPECT_EQ(files.notes,
-              ChatNotes({{"[Hash] Invalid product specified; defaulting to STAR hash files.", Color::Red}}));
+              ChatNotes({{"[Hash] Invalid product specified; defaulting to STAR hash files.",
+                          Color::Red}}));
     EXPECT_EQ(files.paths, QStringList({bot.path("star/starcraft.exe"), bot.path("star/storm.dll"),
                                         bot.path("star/battle.snp")}));
 }

@@ -36,7 +36,8 @@ TEST(StatstringDescription, EveryProduct) {
         {"PX2DUSEast,Char", "[Diablo 2 Expansion]"},
         {"NB2W 0 0 0", "[Warcraft II BNET Edition]"},
         {"3RAW", "[Warcraft III: Reign of Chaos ]"},
-        {"PX3W 3O3W 18 ELBA", "[Warcraft III: Frozen Throne  (Shaman Icon - Orc Tier:3), Level 18, Clan: ABLE]"},
+        {"PX3W 3O3W 18 ELBA",
+         "[Warcraft III: Frozen Throne  (Shaman Icon - Orc Tier:3), Level 18, Clan: ABLE]"},
         {"TAHC", "[Chat Client]"},
         {"LTRD", "[Diablo 1]"},
         {"RHSD", "[Diablo Shareware]"},
@@ -56,7 +57,8 @@ TEST(StatstringDescription, UnknownClientsAreReported) {
         SCOPED_TRACE(s);
         const auto d = StatstringDescription::describe(s);
         EXPECT_EQ(d.text, "[Unknown Client]");
-        EXPECT_EQ(d.notes, ChatNotes({{QStringLiteral("[Bot] Unknown statstring/client:") + s, Color::White}}));
+        EXPECT_EQ(d.notes, ChatNotes({{QStringLiteral("[Bot] Unknown statstring/client:") + s,
+                                       Color::White}}));
     }
 }
 
@@ -67,15 +69,25 @@ TEST(StatstringDescription, EveryIcon) {
         QStringList reignOfChaos;
         QStringList frozenThrone;
     } races[] = {
-        {'R', "Random", {"Green Dragon Whelp", "Blue Dragon", "Red Dragon", "Deathwing"},
+        {'R',
+         "Random",
+         {"Green Dragon Whelp", "Blue Dragon", "Red Dragon", "Deathwing"},
          {"Myrmidon", "Siren", "Dragon Turtle", "Sea Witch", "Illidan"}},
-        {'N', "Night Elves", {"Archer", "Druid of the Claw", "Priestess of the Moon", "Furion Stormrage"},
+        {'N',
+         "Night Elves",
+         {"Archer", "Druid of the Claw", "Priestess of the Moon", "Furion Stormrage"},
          {"Huntress", "Druid of the Talon", "Dryad", "Keeper of the Grove", "Maiev"}},
-        {'O', "Orc", {"Grunt", "Tauren", "Far Seer", "Thrall"},
+        {'O',
+         "Orc",
+         {"Grunt", "Tauren", "Far Seer", "Thrall"},
          {"Troll Headhunter", "Shaman", "Spirit Walker", "Shadow Hunter", "Rexxar"}},
-        {'U', "Undead", {"Ghoul", "Abomination", "Lich", "Tichondrius"},
+        {'U',
+         "Undead",
+         {"Ghoul", "Abomination", "Lich", "Tichondrius"},
          {"Crypt Fiend", "Banshee", "Destroyer", "Crypt Lord", "Sylvanas"}},
-        {'H', "Human", {"Footman", "Knight", "Archmage", "Medivh"},
+        {'H',
+         "Human",
+         {"Footman", "Knight", "Archmage", "Medivh"},
          {"Rifleman", "Sorceress", "Spellbreak", "Blood Mage", "Jaina"}},
         {'D', "Tournament", {}, {"Felguard", "Infernal", "Doomguard", "Pit Lord", "Archimonde"}},
     };
@@ -84,8 +96,7 @@ TEST(StatstringDescription, EveryIcon) {
             const QStringList& icons = frozen ? r.frozenThrone : r.reignOfChaos;
             const QString product = frozen ? "PX3W" : "3RAW";
             for (int tier = 1; tier <= icons.size() + 1; ++tier) {
-                if (icons.isEmpty())
-                    break;
+                if (icons.isEmpty()) break;
                 const QString field = QString::number(tier) + QLatin1Char(r.letter) + "3W";
                 SCOPED_TRACE((product + ' ' + field).toStdString());
                 const auto d = StatstringDescription::describe(product + ' ' + field + " 9");
@@ -93,8 +104,8 @@ TEST(StatstringDescription, EveryIcon) {
                 EXPECT_EQ(d.icon, icon);
                 EXPECT_EQ(d.race, QString(QLatin1Char(r.letter == 'D' ? 'T' : r.letter)));
                 EXPECT_EQ(d.tier, QString::number(tier));
-                EXPECT_TRUE(d.text.contains(" (" + icon + " Icon - " + r.race + " Tier:" +
-                                            QString::number(tier) + "), Level 9"))
+                EXPECT_TRUE(d.text.contains(" (" + icon + " Icon - " + r.race +
+                                            " Tier:" + QString::number(tier) + "), Level 9"))
                     << d.text.toStdString();
                 EXPECT_TRUE(d.notes.isEmpty());
             }
@@ -107,8 +118,8 @@ TEST(StatstringDescription, UnknownIconsFallBackToPeon) {
         const char* statstring;
         const char* note;
     } cases[] = {
-        {"3RAW 6H3W 1", "[Bot] Unknown WAR3 Statstring Format:"},  // tier 6 only in Frozen Throne
-        {"3RAW 2D3W 1", "[Bot] Unknown WAR3 Statstring Format:"},  // tournament race only there too
+        {"3RAW 6H3W 1", "[Bot] Unknown WAR3 Statstring Format:"}, // tier 6 only in Frozen Throne
+        {"3RAW 2D3W 1", "[Bot] Unknown WAR3 Statstring Format:"}, // tournament race only there too
         {"PX3W 7H3W 1", "[Bot] Unknown W3XP Statstring Format:"},
         {"PX3W 2Z3W 1", "[Bot] Unknown W3XP Statstring Format:"},
         {"PX3W 2 1", "[Bot] Unknown W3XP Statstring Format:"},
@@ -120,7 +131,8 @@ TEST(StatstringDescription, UnknownIconsFallBackToPeon) {
         EXPECT_EQ(d.icon, "Peon");
         EXPECT_EQ(d.tier, "1");
         EXPECT_EQ(d.race, "R");
-        EXPECT_TRUE(d.text.contains("(Peon Icon - Random Tier:1), Level 1")) << d.text.toStdString();
+        EXPECT_TRUE(d.text.contains("(Peon Icon - Random Tier:1), Level 1"))
+            << d.text.toStdString();
         EXPECT_EQ(d.notes, ChatNotes({{QString::fromLatin1(c.note) + c.statstring, Color::White}}));
     }
 }
@@ -131,10 +143,13 @@ TEST(StatstringDescription, TournamentCodesInOrder) {
         const char* tag;
         const char* code;
     } cases[] = {
-        {"PX3W LPCW 1", "[WCG Player]", "WCPL"},         {"PX3W FRCW 1", "[WCG Referee]", "WCRF"},
-        {"PX3W GPCW 1", "[WCG Player]", "WCPG"},         {"PX3W OGCW 1", "[WCG Gold Medalist]", "WCGO"},
-        {"PX3W ISCW 1", "[WCG Silver Medalist]", "WCSI"}, {"PX3W RBCW 1", "[WCG Bronze Medalist]", "WCBR"},
-        {"PX3W RBCW LPCW", "[WCG Player]", "WCPL"},      // the earlier code in the list wins
+        {"PX3W LPCW 1", "[WCG Player]", "WCPL"},
+        {"PX3W FRCW 1", "[WCG Referee]", "WCRF"},
+        {"PX3W GPCW 1", "[WCG Player]", "WCPG"},
+        {"PX3W OGCW 1", "[WCG Gold Medalist]", "WCGO"},
+        {"PX3W ISCW 1", "[WCG Silver Medalist]", "WCSI"},
+        {"PX3W RBCW 1", "[WCG Bronze Medalist]", "WCBR"},
+        {"PX3W RBCW LPCW", "[WCG Player]", "WCPL"}, // the earlier code in the list wins
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statstring);

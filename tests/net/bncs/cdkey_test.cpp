@@ -23,14 +23,14 @@ std::string lower(std::string s) {
 TEST(CdKey, TextsOfNoKeyShapeAreNotDecoded) {
     const char* const cases[] = {
         "",
-        "075808798972",                      // 12 digits
-        "07580879897291",                    // 14 digits
-        "075808798972A",                     // 13 with a letter
-        "29NW-CT26-MFKB-TCZC",               // dashes
-        "29NWCT26MFKBTCZ ",                  // 16 with a blank
-        "8WE6Z47ZC2KRPD8KKP28KBT8P",         // 25
-        "8WE6Z47ZC2KRPD8KKP28KBT8P8X",       // 27
-        "8WE6Z47ZC2KRPD8KKP28KBT8\xC3\x84",  // 26 bytes, not all letters or digits
+        "075808798972",                     // 12 digits
+        "07580879897291",                   // 14 digits
+        "075808798972A",                    // 13 with a letter
+        "29NW-CT26-MFKB-TCZC",              // dashes
+        "29NWCT26MFKBTCZ ",                 // 16 with a blank
+        "8WE6Z47ZC2KRPD8KKP28KBT8P",        // 25
+        "8WE6Z47ZC2KRPD8KKP28KBT8P8X",      // 27
+        "8WE6Z47ZC2KRPD8KKP28KBT8\xC3\x84", // 26 bytes, not all letters or digits
     };
     for (const char* key : cases) {
         SCOPED_TRACE(key);

@@ -46,8 +46,7 @@ std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
 std::optional<std::uint32_t> overBuffers(std::string_view formula,
                                          std::initializer_list<std::vector<std::uint8_t>> inputs) {
     const auto parsed = RevisionFormula::parse(formula);
-    if (!parsed)
-        return std::nullopt;
+    if (!parsed) return std::nullopt;
     RevisionHasher hasher(*parsed, *mpqSeed(0));
     for (const auto& input : inputs)
         hasher.addBuffer(input);
@@ -97,7 +96,8 @@ TEST(RevisionHasher, PadsEachInputWithDescendingBytes) {
     for (int i = 0; padded.size() < 1024; ++i)
         padded.push_back(std::uint8_t(0xFF - i));
     EXPECT_EQ(overBuffers(kFormula, {one}), overBuffers(kFormula, {padded}));
-    EXPECT_NE(overBuffers(kFormula, {one}), overBuffers(kFormula, {std::vector<std::uint8_t>(1024, 0x42)}));
+    EXPECT_NE(overBuffers(kFormula, {one}),
+              overBuffers(kFormula, {std::vector<std::uint8_t>(1024, 0x42)}));
     // Padding belongs to each input, not to their concatenation.
     EXPECT_EQ(overBuffers(kFormula, {one, one}), overBuffers(kFormula, {padded, padded}));
 }
@@ -146,9 +146,9 @@ TEST(ExtractMpqNumber, TakesTheDigitBeforeTheFirstDot) {
         const char* name;
         int number;
     } cases[] = {
-        {"ver-IX86-3.mpq", 3}, {"IX86ver7.mpq", 7},      {"lockdown-IX86-15.mpq", 5},
+        {"ver-IX86-3.mpq", 3}, {"IX86ver7.mpq", 7},       {"lockdown-IX86-15.mpq", 5},
         {"IX86ver10.mpq", 0},  {"dir.d/IX86ver5.mpq", 0}, {"IX86ver7.mpq.bak", 7},
-        {"IX86verX.mpq", 0},   {"noextension", -1},      {"", -1},
+        {"IX86verX.mpq", 0},   {"noextension", -1},       {"", -1},
         {".mpq", -1},
     };
     for (const auto& c : cases)

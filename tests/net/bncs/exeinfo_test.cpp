@@ -16,8 +16,7 @@ using namespace bncs;
 namespace {
 
 void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    if (b.size() < at + 2)
-        b.resize(at + 2);
+    if (b.size() < at + 2) b.resize(at + 2);
     b[at] = std::uint8_t(v);
     b[at + 1] = std::uint8_t(v >> 8);
 }
@@ -56,7 +55,7 @@ std::vector<std::uint8_t> buildPe(const PeSpec& spec) {
     const std::size_t section = opt + optionalSize;
     const char name[8] = {'.', 'r', 's', 'r', 'c'};
     std::copy(name, name + 8, b.begin() + std::ptrdiff_t(section));
-    put32(b, section + 8, 0x100);  // virtual size
+    put32(b, section + 8, 0x100);   // virtual size
     put32(b, section + 12, 0x1000); // virtual address
     put32(b, section + 16, 0x100);  // raw size
     put32(b, section + 20, 0x200);  // raw offset
@@ -130,7 +129,8 @@ TEST(PeProductVersion, NoVersionWithoutAVersionResource) {
     put32(broken, 0x200 + 0x58 + 0x28, 0x12345678); // wrong signature
     EXPECT_FALSE(peProductVersion(broken));
     const std::string text = "just some text, not an executable";
-    EXPECT_FALSE(peProductVersion(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    EXPECT_FALSE(peProductVersion(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
 }
 
 TEST(PeProductVersion, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {

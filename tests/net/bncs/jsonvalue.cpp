@@ -15,14 +15,12 @@ struct JsonValue::Parser {
             ++i;
     }
     bool consume(std::string_view word) {
-        if (s.substr(i, word.size()) != word)
-            return false;
+        if (s.substr(i, word.size()) != word) return false;
         i += word.size();
         return true;
     }
     std::string parseString() {
-        if (i >= s.size() || s[i] != '"')
-            error("string expected");
+        if (i >= s.size() || s[i] != '"') error("string expected");
         ++i;
         std::string out;
         while (i < s.size() && s[i] != '"') {
@@ -31,19 +29,28 @@ struct JsonValue::Parser {
                 out += c;
                 continue;
             }
-            if (i >= s.size())
-                error("bad escape");
+            if (i >= s.size()) error("bad escape");
             c = s[i++];
             switch (c) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
-                if (i + 4 > s.size())
-                    error("bad \\u escape");
-                const unsigned code = unsigned(std::strtoul(std::string(s.substr(i, 4)).c_str(), nullptr, 16));
+                if (i + 4 > s.size()) error("bad \\u escape");
+                const unsigned code =
+                    unsigned(std::strtoul(std::string(s.substr(i, 4)).c_str(), nullptr, 16));
                 i += 4;
                 if (code < 0x80) {
                     out += char(code);
@@ -57,18 +64,18 @@ struct JsonValue::Parser {
                 }
                 break;
             }
-            default: out += c; break;
+            default:
+                out += c;
+                break;
             }
         }
-        if (i >= s.size())
-            error("unterminated string");
+        if (i >= s.size()) error("unterminated string");
         ++i;
         return out;
     }
     JsonValue parseValue() {
         skipSpace();
-        if (i >= s.size())
-            error("value expected");
+        if (i >= s.size()) error("value expected");
         JsonValue v;
         const char c = s[i];
         if (c == '{') {
@@ -83,14 +90,11 @@ struct JsonValue::Parser {
                 skipSpace();
                 std::string key = parseString();
                 skipSpace();
-                if (!consume(":"))
-                    error("':' expected");
+                if (!consume(":")) error("':' expected");
                 v.m_object[key] = parseValue();
                 skipSpace();
-                if (consume("}"))
-                    return v;
-                if (!consume(","))
-                    error("',' or '}' expected");
+                if (consume("}")) return v;
+                if (!consume(",")) error("',' or '}' expected");
             }
         }
         if (c == '[') {
@@ -104,10 +108,8 @@ struct JsonValue::Parser {
             for (;;) {
                 v.m_array.push_back(parseValue());
                 skipSpace();
-                if (consume("]"))
-                    return v;
-                if (!consume(","))
-                    error("',' or ']' expected");
+                if (consume("]")) return v;
+                if (!consume(",")) error("',' or ']' expected");
             }
         }
         if (c == '"') {
@@ -124,14 +126,12 @@ struct JsonValue::Parser {
             v.m_kind = Kind::Bool;
             return v;
         }
-        if (consume("null"))
-            return v;
+        if (consume("null")) return v;
         const std::size_t start = i;
         while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' ||
                                 s[i] == '+' || s[i] == '.' || s[i] == 'e' || s[i] == 'E'))
             ++i;
-        if (start == i)
-            error("unexpected character");
+        if (start == i) error("unexpected character");
         v.m_kind = Kind::Number;
         v.m_text = std::string(s.substr(start, i - start));
         return v;
@@ -142,8 +142,7 @@ JsonValue JsonValue::parse(std::string_view text) {
     Parser p{text};
     JsonValue v = p.parseValue();
     p.skipSpace();
-    if (p.i != text.size())
-        p.error("trailing text");
+    if (p.i != text.size()) p.error("trailing text");
     return v;
 }
 
@@ -155,15 +154,12 @@ const JsonValue& JsonValue::operator[](const std::string& key) const {
 }
 
 std::int64_t JsonValue::integer() const {
-    if (m_kind != Kind::Number)
-        throw std::runtime_error("JSON: number expected");
+    if (m_kind != Kind::Number) throw std::runtime_error("JSON: number expected");
     return std::strtoll(m_text.c_str(), nullptr, 10);
 }
 
 std::uint64_t JsonValue::unsignedValue() const {
-    if (m_kind == Kind::Number)
-        return std::uint64_t(integer());
-    if (m_kind == Kind::String)
-        return std::strtoull(m_text.c_str(), nullptr, 0);
+    if (m_kind == Kind::Number) return std::uint64_t(integer());
+    if (m_kind == Kind::String) return std::strtoull(m_text.c_str(), nullptr, 0);
     throw std::runtime_error("JSON: number expected");
 }

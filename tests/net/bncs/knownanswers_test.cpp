@@ -61,20 +61,19 @@ TEST(KnownAnswers, DoubleHashPassword) {
         if (c.has("passwordHash")) {
             EXPECT_EQ(toHex(hashPassword(password)), c["passwordHash"].str());
         }
-        EXPECT_EQ(toHex(doubleHashPassword(password, std::uint32_t(c["clientToken"].unsignedValue()),
-                                           std::uint32_t(c["serverToken"].unsignedValue()))),
-                  c["hash"].str());
+        EXPECT_EQ(
+            toHex(doubleHashPassword(password, std::uint32_t(c["clientToken"].unsignedValue()),
+                                     std::uint32_t(c["serverToken"].unsignedValue()))),
+            c["hash"].str());
     }
 }
 
 TEST(KnownAnswers, CdKeys) {
     int checked = 0;
     for (const auto& [group, list] : knownAnswers()["cdkeys"].members()) {
-        if (list.kind() != JsonValue::Kind::Array)
-            continue;
+        if (list.kind() != JsonValue::Kind::Array) continue;
         for (const auto& c : list.items()) {
-            if (!c.has("key"))
-                continue;
+            if (!c.has("key")) continue;
             const std::string key = c["key"].str();
             SCOPED_TRACE(group + ": " + key);
             auto decoder = kd_create(key);
@@ -191,21 +190,19 @@ TEST(KnownAnswers, CheckRevision) {
         std::size_t start = 0;
         while (start <= list.size()) {
             std::size_t end = list.find(',', start);
-            if (end == std::string::npos)
-                end = list.size();
+            if (end == std::string::npos) end = list.size();
             paths.push_back(bncsDataPath("crev/" + list.substr(start, end - start)));
             start = end + 1;
         }
         return paths;
     };
     for (const char* group : {"cases", "errors"}) {
-        if (!cr.has(group))
-            continue;
+        if (!cr.has(group)) continue;
         for (const auto& c : cr[group].items()) {
             SCOPED_TRACE(c["formula"].str() + " mpq " + std::to_string(c["mpq"].integer()));
             std::string error;
-            const auto result = checkRevision(c["formula"].str(), filesOf(c),
-                                              int(c["mpq"].integer()), &error);
+            const auto result =
+                checkRevision(c["formula"].str(), filesOf(c), int(c["mpq"].integer()), &error);
             if (c["return"].integer() == 0) {
                 EXPECT_FALSE(result);
                 EXPECT_FALSE(error.empty());

@@ -38,16 +38,14 @@ inline std::vector<std::uint8_t> fromHex(const std::string& hex) {
 
 // A big-endian hex number of any length (odd lengths too) as `width` little-endian bytes.
 inline std::vector<std::uint8_t> bigHexToLe(std::string hex, std::size_t width) {
-    if (hex.size() % 2)
-        hex.insert(hex.begin(), '0');
+    if (hex.size() % 2) hex.insert(hex.begin(), '0');
     std::vector<std::uint8_t> be = fromHex(hex);
     std::vector<std::uint8_t> le(be.rbegin(), be.rend());
     le.resize(width, 0);
     return le;
 }
 
-template <typename Container>
-std::string toHex(const Container& bytes) {
+template <typename Container> std::string toHex(const Container& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (std::uint8_t b : bytes) {
