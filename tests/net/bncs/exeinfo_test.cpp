@@ -25,7 +25,7 @@ void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     put16(b, at + 2, std::uint16_t(v >> 16));
 }
 
-struct PeSpec {
+struct PeLayout {
     bool pe32Plus = false;
     std::uint32_t resourceType = 16; // 16: a version resource
     std::uint32_t fileMs = 0x00090008, fileLs = 0x00070006;
@@ -34,7 +34,7 @@ struct PeSpec {
 
 // A minimal image: DOS header, PE header, one ".rsrc" section holding a three-level
 // resource tree (type, name, language) and a VS_VERSIONINFO.
-std::vector<std::uint8_t> buildPe(const PeSpec& spec) {
+std::vector<std::uint8_t> buildPe(const PeLayout& layout) {
     std::vector<std::uint8_t> b(0x200, 0);
     b[0] = 'M';
     b[1] = 'Z';
@@ -42,14 +42,14 @@ std::vector<std::uint8_t> buildPe(const PeSpec& spec) {
     b[0x40] = 'P';
     b[0x41] = 'E';
     const std::size_t coff = 0x44;
-    put16(b, coff, spec.pe32Plus ? 0x8664 : 0x14C);
+    put16(b, coff, layout.pe32Plus ? 0x8664 : 0x14C);
     put16(b, coff + 2, 1); // sections
-    const std::uint16_t optionalSize = spec.pe32Plus ? 240 : 224;
+    const std::uint16_t optionalSize = layout.pe32Plus ? 240 : 224;
     put16(b, coff + 16, optionalSize);
     const std::size_t opt = coff + 20;
-    put16(b, opt, spec.pe32Plus ? 0x20B : 0x10B);
-    const std::size_t dirs = opt + (spec.pe32Plus ? 112 : 96);
-    put32(b, opt + (spec.pe32Plus ? 108 : 92), 16);
+    put16(b, opt, layout.pe32Plus ? 0x20B : 0x10B);
+    const std::size_t dirs = opt + (layout.pe32Plus ? 112 : 96);
+    put32(b, opt + (layout.pe32Plus ? 108 : 92), 16);
     put32(b, dirs + 16, 0x1000); // resource directory
     put32(b, dirs + 20, 0x100);
     const std::size_t section = opt + optionalSize;
@@ -62,7 +62,7 @@ std::vector<std::uint8_t> buildPe(const PeSpec& spec) {
 
     const std::size_t r = 0x200;
     put16(b, r + 14, 1);
-    put32(b, r + 16, spec.resourceType);
+    put32(b, r + 16, layout.resourceType);
     put32(b, r + 20, 0x80000000 | 0x18);
     put16(b, r + 0x18 + 14, 1);
     put32(b, r + 0x18 + 16, 1);
@@ -81,10 +81,10 @@ std::vector<std::uint8_t> buildPe(const PeSpec& spec) {
     const std::size_t fixed = v + 0x28;
     put32(b, fixed, 0xFEEF04BD);
     put32(b, fixed + 4, 0x00010000);
-    put32(b, fixed + 8, spec.fileMs);
-    put32(b, fixed + 12, spec.fileLs);
-    put32(b, fixed + 16, spec.productMs);
-    put32(b, fixed + 20, spec.productLs);
+    put32(b, fixed + 8, layout.fileMs);
+    put32(b, fixed + 12, layout.fileLs);
+    put32(b, fixed + 16, layout.productMs);
+    put32(b, fixed + 20, layout.productLs);
     b.resize(0x300, 0);
     return b;
 }
@@ -115,17 +115,17 @@ protected:
 TEST(PeProductVersion, ReadsTheProductVersionOfPe32AndPe32Plus) {
     for (bool plus : {false, true}) {
         SCOPED_TRACE(plus ? "PE32+" : "PE32");
-        PeSpec spec;
-        spec.pe32Plus = plus;
-        EXPECT_EQ(peProductVersion(buildPe(spec)), 0x012C0234u);
+        PeLayout layout;
+        layout.pe32Plus = plus;
+        EXPECT_EQ(peProductVersion(buildPe(layout)), 0x012C0234u);
     }
 }
 
 TEST(PeProductVersion, NoVersionWithoutAVersionResource) {
-    PeSpec spec;
-    spec.resourceType = 3; // icons only
-    EXPECT_FALSE(peProductVersion(buildPe(spec)));
-    auto broken = buildPe(PeSpec{});
+    PeLayout layout;
+    layout.resourceType = 3; // icons only
+    EXPECT_FALSE(peProductVersion(buildPe(layout)));
+    auto broken = buildPe(PeLayout{});
     put32(broken, 0x200 + 0x58 + 0x28, 0x12345678); // wrong signature
     EXPECT_FALSE(peProductVersion(broken));
     const std::string text = "just some text, not an executable";
@@ -152,23 +152,23 @@ TEST(PeProductVersion, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
 }
 
 TEST(PeProductVersion, SurvivesHostileOffsets) {
-    auto pe = buildPe(PeSpec{});
+    auto pe = buildPe(PeLayout{});
     put32(pe, 0x3C, 0xFFFFFFF0); // PE header far beyond the end
     EXPECT_FALSE(peProductVersion(pe));
-    pe = buildPe(PeSpec{});
+    pe = buildPe(PeLayout{});
     put16(pe, 0x46, 0xFFFF); // 65535 sections
     EXPECT_FALSE(peProductVersion(pe));
-    pe = buildPe(PeSpec{});
+    pe = buildPe(PeLayout{});
     put32(pe, 0x200 + 20, 0xFFFFFFFF); // resource subdirectory offset out of range
     EXPECT_FALSE(peProductVersion(pe));
-    pe = buildPe(PeSpec{});
+    pe = buildPe(PeLayout{});
     put16(pe, 0x200 + 14, 0xFFFF); // more entries than the file holds
     put32(pe, 0x200 + 16, 99);
     EXPECT_FALSE(peProductVersion(pe));
 }
 
 TEST_F(ExeFiles, TextHasNameUtcTimeAndSize) {
-    const auto path = write("Game.exe", buildPe(PeSpec{}), 1234567890);
+    const auto path = write("Game.exe", buildPe(PeLayout{}), 1234567890);
     const auto info = getExeInfo(path);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->text, "Game.exe 02/13/09 23:31:30 768");
