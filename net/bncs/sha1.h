@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace bncs {
+
+using Digest = std::array<std::uint8_t, 20>;
+
+// Standard SHA-1 (RFC 3174), as the NLS logon and the 26-character key hash use it.
+Digest sha1(std::span<const std::uint8_t> data);
+Digest sha1(std::string_view text);
+
+// Battle.net's own variant of SHA-1 (old password hashes, 13- and 16-character key
+// hashes). It differs from SHA-1 in three ways that servers depend on: only the first
+// 64 bytes of the input count and no padding or length is added, the message schedule
+// rotates the constant 1 instead of the mixed word, and the result words are written
+// little-endian.
+Digest brokenSha1(std::span<const std::uint8_t> data);
+
+} // namespace bncs
