@@ -1,5 +1,7 @@
 #include "core/bot.h"
 
+#include "net/statstringdescription.h"
+
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
       m_secrets(m_folder.filePath(QStringLiteral(".tarrow-key"))), m_chat(*this), m_errors(*this),
@@ -7,6 +9,11 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
       m_queue(*this), m_channelList(*this) {
     m_lifecycle.setLoader(Lifecycle::LoadStep::Profile, [this] { m_profiles.reloadConfig(); });
     m_lifecycle.setSaver(Lifecycle::SaveStep::Profile, [this] { m_profiles.saveActive(); });
+    m_channelList.setDescribe([this](const QString& statstring) {
+        const StatstringDescription d = StatstringDescription::describe(statstring);
+        showChatNotes(*this, d.notes);
+        return StatstringInfo{d.text, d.clan, d.race, d.tier, d.icon};
+    });
 }
 
 Bot::~Bot() = default;
