@@ -1,9 +1,23 @@
 #include "core/bot.h"
 
+#include "net/connection.h"
+#include "net/tcpconnection.h"
+
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
       m_secrets(m_folder.filePath(QStringLiteral(".tarrow-key"))), m_chat(*this), m_errors(*this),
-      m_settingsFile(*this), m_lifecycle(*this) {}
+      m_settingsFile(*this), m_lifecycle(*this) {
+    if (!m_ports.connections) {
+        m_ownConnections = std::make_unique<TcpConnectionFactory>();
+        m_ports.connections = m_ownConnections.get();
+    }
+    m_connection = std::make_unique<TCPConnection>(*this, *m_ports.connections);
+    m_lifecycle.setAutoConnect([this] {
+        if (m_profile.autoconnect)
+            m_connection->Connect();
+    });
+    m_lifecycle.setCloseConnection([this] { m_connection->closeForQuit(); });
+}
 
 Bot::~Bot() = default;
 

@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-TestBot::TestBot() {
-    BotPorts ports{&m_clock, &m_timers, [this](int code) { m_endRequests.push_back(code); }};
+TestBot::TestBot(ConnectionFactory* connections) {
+    BotPorts ports{&m_clock, &m_timers, [this](int code) { m_endRequests.push_back(code); },
+                   connections ? connections : &m_connections};
     m_bot = std::make_unique<Bot>(ProgramFolder(m_dir.path()), ports);
 }
 
