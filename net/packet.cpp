@@ -91,17 +91,17 @@ namespace {
 // Reads `length` elements; past the end, elements are the reader's empty value, but a
 // huge count stops at the first element that could not be read.
 template <typename T, typename Read>
-QList<T> readArray(std::int32_t length, Read read, const Packet& packet,
-                   std::int64_t elementWidth) {
+QList<T> readArray(std::int32_t length, Read read, const Packet& packet) {
     QList<T> out;
     if (length <= 0)
         return out;
     const bool pad = length <= Packet::kMaxPaddedArray;
     for (std::int32_t i = 0; i < length; ++i) {
-        const std::int64_t left = std::int64_t(packet.LenData()) - packet.Position + 1;
-        if (!pad && left < elementWidth)
+        const std::int32_t before = packet.Position;
+        T value = read();
+        if (!pad && packet.Position == before)
             break;
-        out.append(read());
+        out.append(std::move(value));
     }
     return out;
 }
@@ -109,15 +109,15 @@ QList<T> readArray(std::int32_t length, Read read, const Packet& packet,
 } // namespace
 
 QList<std::int16_t> Packet::GetWORDArray(std::int32_t length) {
-    return readArray<std::int16_t>(length, [this] { return GetWORD(); }, *this, 2);
+    return readArray<std::int16_t>(length, [this] { return GetWORD(); }, *this);
 }
 
 QList<std::int32_t> Packet::GetDWORDArray(std::int32_t length) {
-    return readArray<std::int32_t>(length, [this] { return GetDWORD(); }, *this, 4);
+    return readArray<std::int32_t>(length, [this] { return GetDWORD(); }, *this);
 }
 
 QList<QByteArray> Packet::GetStringArray(std::int32_t length) {
-    return readArray<QByteArray>(length, [this] { return GetString(); }, *this, 1);
+    return readArray<QByteArray>(length, [this] { return GetString(); }, *this);
 }
 
 QList<QByteArray> Packet::GetStringList() {

@@ -1,11 +1,5 @@
 #include "net/tcpsocketconnection.h"
 
-std::unique_ptr<Connection> TcpConnectionFactory::createConnection(const QString& name) {
-    auto connection = std::make_unique<TcpSocketConnection>();
-    connection->setObjectName(name);
-    return connection;
-}
-
 TcpSocketConnection::TcpSocketConnection() {
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         // Logon messages are small and answered one by one: do not let them wait.
