@@ -17,8 +17,11 @@ void readEverything(const QByteArray& message, std::uint8_t recipe, bool raise) 
     packet.RaiseOverflowErrors = raise;
     for (int step = 0; step < 24; ++step) {
         const std::int32_t before = packet.Position;
+        const int kind = (recipe + step * 7) % 11;
+        // Arrays and lists may fail after reading some elements; single fields may not move.
+        const bool singleField = kind <= 3 || kind == 5 || kind == 6;
         try {
-            switch ((recipe + step * 7) % 11) {
+            switch (kind) {
             case 0: (void)packet.GetByte(); break;
             case 1: (void)packet.GetWORD(); break;
             case 2: (void)packet.GetDWORD(); break;
@@ -32,7 +35,7 @@ void readEverything(const QByteArray& message, std::uint8_t recipe, bool raise) 
             default: (void)packet.GetWORDArray(5); break;
             }
         } catch (const PacketOverflowError&) {
-            if (packet.Position != before)
+            if (singleField && packet.Position != before)
                 __builtin_trap(); // a failed read must not move
         }
         if (packet.GetData() != message)
