@@ -22,32 +22,52 @@ void readEverything(const QByteArray& message, std::uint8_t recipe, bool raise) 
         const bool singleField = kind <= 3 || kind == 5 || kind == 6;
         try {
             switch (kind) {
-            case 0: (void)packet.GetByte(); break;
-            case 1: (void)packet.GetWORD(); break;
-            case 2: (void)packet.GetDWORD(); break;
-            case 3: (void)packet.GetString(); break;
-            case 4: (void)packet.GetStringList(); break;
-            case 5: (void)packet.GetFixedString(step * 3); break;
-            case 6: (void)packet.GetBoolean(1 + step % 4); break;
-            case 7: (void)packet.GetDWORDArray(step % 2 ? 3 : 0x7FFFFFFF); break;
-            case 8: (void)packet.GetStringArray(step % 2 ? 2 : 0x7FFFFFFF); break;
-            case 9: packet.Skip(step % 2 ? -3 : 5); break;
-            default: (void)packet.GetWORDArray(5); break;
+            case 0:
+                (void)packet.GetByte();
+                break;
+            case 1:
+                (void)packet.GetWORD();
+                break;
+            case 2:
+                (void)packet.GetDWORD();
+                break;
+            case 3:
+                (void)packet.GetString();
+                break;
+            case 4:
+                (void)packet.GetStringList();
+                break;
+            case 5:
+                (void)packet.GetFixedString(step * 3);
+                break;
+            case 6:
+                (void)packet.GetBoolean(1 + step % 4);
+                break;
+            case 7:
+                (void)packet.GetDWORDArray(step % 2 ? 3 : 0x7FFFFFFF);
+                break;
+            case 8:
+                (void)packet.GetStringArray(step % 2 ? 2 : 0x7FFFFFFF);
+                break;
+            case 9:
+                packet.Skip(step % 2 ? -3 : 5);
+                break;
+            default:
+                (void)packet.GetWORDArray(5);
+                break;
             }
         } catch (const PacketOverflowError&) {
             if (singleField && packet.Position != before)
                 __builtin_trap(); // a failed read must not move
         }
-        if (packet.GetData() != message)
-            __builtin_trap(); // reading never changes the data
+        if (packet.GetData() != message) __builtin_trap(); // reading never changes the data
     }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const std::uint8_t recipe = data[0];
     const QByteArray stream(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const int chunk = 1 + recipe % 17;

@@ -13,10 +13,10 @@ public:
     static constexpr int kHeaderSize = 4;
 
     enum class Result {
-        Message,    // `message` holds the next whole message
-        NeedMore,   // the buffer holds only part of a message
-        BadLength,  // the length field is below the header size: the stream is out of
-                    // step and cannot be cut any further
+        Message,   // `message` holds the next whole message
+        NeedMore,  // the buffer holds only part of a message
+        BadLength, // the length field is below the header size: the stream is out of
+                   // step and cannot be cut any further
     };
 
     void append(const QByteArray& bytes) { m_buffer.append(bytes); }

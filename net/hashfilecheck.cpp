@@ -29,8 +29,7 @@ HashFileCheck checkHashFiles(const ProgramFolder& folder, const QString& product
     for (const ProductFiles& entry : kProductFiles) {
         const bool matches = product == QLatin1String(entry.products[0]) ||
                              (entry.products[1] && product == QLatin1String(entry.products[1]));
-        if (!matches)
-            continue;
+        if (!matches) continue;
         check.productKnown = true;
         for (const char* file : entry.files) {
             const QString relative = QLatin1String(entry.folder) + '/' + QLatin1String(file);

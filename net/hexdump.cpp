@@ -6,8 +6,7 @@ const char kHexDigits[] = "0123456789ABCDEF";
 
 QChar shownAs(std::uint8_t byte) {
     // Bytes that would break the row or vanish are shown as dots.
-    if (byte == 0x00 || byte == 0x09 || byte == 0x0A || byte == 0x0D)
-        return u'.';
+    if (byte == 0x00 || byte == 0x09 || byte == 0x0A || byte == 0x0D) return u'.';
     return QChar(byte);
 }
 } // namespace
@@ -17,8 +16,7 @@ QString hexDump(const QByteArray& data) {
     const qsizetype rows = (data.size() + kRowBytes - 1) / kRowBytes;
     out.reserve(rows * (4 + 3 + 48 + 2 + 16 + 2));
     for (qsizetype row = 0; row < rows; ++row) {
-        if (row > 0)
-            out += QStringLiteral("\r\n");
+        if (row > 0) out += QStringLiteral("\r\n");
         const qsizetype offset = row * kRowBytes;
         out += QStringLiteral("%1:  ").arg(offset, 4, 16, QChar(u'0')).toUpper();
         QString text;

@@ -3,7 +3,9 @@
 #include "net/connection.h"
 #include "net/packetbuffer.h"
 
-std::int32_t PacketOverflowError::number() const { return Packet::EOPError; }
+std::int32_t PacketOverflowError::number() const {
+    return Packet::EOPError;
+}
 
 // Reading ---
 
@@ -17,8 +19,7 @@ bool Packet::fits(std::int64_t width) const {
 }
 
 void Packet::overflow() const {
-    if (RaiseOverflowErrors)
-        throw PacketOverflowError();
+    if (RaiseOverflowErrors) throw PacketOverflowError();
 }
 
 std::uint32_t Packet::readLittleEndian(int width) {
@@ -93,14 +94,12 @@ namespace {
 template <typename T, typename Read>
 QList<T> readArray(std::int32_t length, Read read, const Packet& packet) {
     QList<T> out;
-    if (length <= 0)
-        return out;
+    if (length <= 0) return out;
     const bool pad = length <= Packet::kMaxPaddedArray;
     for (std::int32_t i = 0; i < length; ++i) {
         const std::int32_t before = packet.Position;
         T value = read();
-        if (!pad && packet.Position == before)
-            break;
+        if (!pad && packet.Position == before) break;
         out.append(std::move(value));
     }
     return out;
@@ -109,15 +108,18 @@ QList<T> readArray(std::int32_t length, Read read, const Packet& packet) {
 } // namespace
 
 QList<std::int16_t> Packet::GetWORDArray(std::int32_t length) {
-    return readArray<std::int16_t>(length, [this] { return GetWORD(); }, *this);
+    return readArray<std::int16_t>(
+        length, [this] { return GetWORD(); }, *this);
 }
 
 QList<std::int32_t> Packet::GetDWORDArray(std::int32_t length) {
-    return readArray<std::int32_t>(length, [this] { return GetDWORD(); }, *this);
+    return readArray<std::int32_t>(
+        length, [this] { return GetDWORD(); }, *this);
 }
 
 QList<QByteArray> Packet::GetStringArray(std::int32_t length) {
-    return readArray<QByteArray>(length, [this] { return GetString(); }, *this);
+    return readArray<QByteArray>(
+        length, [this] { return GetString(); }, *this);
 }
 
 QList<QByteArray> Packet::GetStringList() {
@@ -137,37 +139,31 @@ QList<QByteArray> Packet::GetStringList() {
 // Building ---
 
 bool Packet::canBuild() {
-    if (m_state == State::Loaded)
-        return false;
+    if (m_state == State::Loaded) return false;
     m_state = State::Building;
     return true;
 }
 
 void Packet::InsertByte(std::uint8_t data) {
-    if (canBuild())
-        m_data.append(char(data));
+    if (canBuild()) m_data.append(char(data));
 }
 
 void Packet::InsertWORD(std::uint16_t data) {
-    if (canBuild())
-        m_data.append(PacketBuffer::MakeWORD(data));
+    if (canBuild()) m_data.append(PacketBuffer::MakeWORD(data));
 }
 
 void Packet::InsertDWORD(std::uint32_t data) {
-    if (canBuild())
-        m_data.append(MakeDWORD(data));
+    if (canBuild()) m_data.append(MakeDWORD(data));
 }
 
 void Packet::InsertNTString(const QByteArray& data) {
-    if (!canBuild())
-        return;
+    if (!canBuild()) return;
     m_data.append(data);
     m_data.append('\0');
 }
 
 void Packet::InsertNonNTString(const QByteArray& data) {
-    if (canBuild())
-        m_data.append(data);
+    if (canBuild()) m_data.append(data);
 }
 
 void Packet::InsertDWORDArray(const QList<std::uint32_t>& data) {
@@ -181,17 +177,17 @@ void Packet::InsertStringArray(const QList<QByteArray>& data) {
 }
 
 void Packet::InsertStringList(const QList<QByteArray>& data) {
-    if (m_state == State::Loaded)
-        return;
+    if (m_state == State::Loaded) return;
     InsertStringArray(data);
     InsertByte(0);
 }
 
-QByteArray Packet::MakeDWORD(std::uint32_t data) { return PacketBuffer::MakeDWORD(data); }
+QByteArray Packet::MakeDWORD(std::uint32_t data) {
+    return PacketBuffer::MakeDWORD(data);
+}
 
 void Packet::Send(Connection& socket, std::uint8_t packetId, int format) {
-    if (m_state == State::Loaded)
-        return;
+    if (m_state == State::Loaded) return;
     QByteArray message;
     switch (format) {
     case 0:
@@ -212,8 +208,7 @@ void Packet::Send(Connection& socket, std::uint8_t packetId, int format) {
         message = m_data;
         break;
     }
-    if (!message.isEmpty() && socket.isConnected())
-        socket.write(message);
+    if (!message.isEmpty() && socket.isConnected()) socket.write(message);
     Reset();
 }
 

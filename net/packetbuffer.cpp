@@ -27,8 +27,7 @@ QByteArray PacketBuffer::MakeWORD(std::uint16_t iData) {
 }
 
 QByteArray PacketBuffer::frameBNCS(std::uint8_t packetId, const QByteArray& body) {
-    if (body.size() + 4 > kMaxMessage)
-        return {};
+    if (body.size() + 4 > kMaxMessage) return {};
     QByteArray message;
     message.reserve(body.size() + 4);
     message.append(char(0xFF));
@@ -39,8 +38,7 @@ QByteArray PacketBuffer::frameBNCS(std::uint8_t packetId, const QByteArray& body
 }
 
 QByteArray PacketBuffer::frameBNLS(std::uint8_t packetId, const QByteArray& body) {
-    if (body.size() + 3 > kMaxMessage)
-        return {};
+    if (body.size() + 3 > kMaxMessage) return {};
     QByteArray message;
     message.reserve(body.size() + 3);
     message.append(MakeWORD(std::uint16_t(body.size() + 3)));
@@ -51,8 +49,7 @@ QByteArray PacketBuffer::frameBNLS(std::uint8_t packetId, const QByteArray& body
 
 bool PacketBuffer::send(Connection& socket, const QByteArray& message) {
     m_body.clear();
-    if (message.isEmpty() || !socket.isConnected())
-        return false;
+    if (message.isEmpty() || !socket.isConnected()) return false;
     socket.write(message);
     return true;
 }

@@ -34,14 +34,12 @@ constexpr std::uint8_t kSocksIdentMismatch = 0x5D;
 // The four bytes of a dotted IPv4 address, or nothing when `server` is not one.
 std::optional<QByteArray> dottedAddressBytes(const QString& server) {
     const QStringList parts = server.toLower().split(u'.');
-    if (parts.size() != 4)
-        return std::nullopt;
+    if (parts.size() != 4) return std::nullopt;
     QByteArray bytes;
     for (const QString& part : parts) {
         bool ok = false;
         const uint value = part.toUInt(&ok, 10);
-        if (!ok || part.isEmpty() || value > 255 || part.startsWith(u'+'))
-            return std::nullopt;
+        if (!ok || part.isEmpty() || value > 255 || part.startsWith(u'+')) return std::nullopt;
         bytes.append(char(value));
     }
     return bytes;
@@ -122,8 +120,7 @@ void TCPConnection::Connect() {
             return;
         }
     }
-    if (!copyProfileValues())
-        return;
+    if (!copyProfileValues()) return;
 
     if (profile.usebnls) {
         m_bot.AddChat("BNLS: Connecting (" + profile.BNLSserver + ")...", Color::Cyan);
@@ -142,16 +139,14 @@ bool TCPConnection::copyProfileValues() {
     const ConnectionProfile& profile = m_bot.profile();
     const auto required = [this](QString& field, const QString& value, const char* what) {
         field = value;
-        if (!value.isEmpty())
-            return true;
+        if (!value.isEmpty()) return true;
         m_bot.AddChat(QStringLiteral("Please enter a %1 before connecting to prevent IPBan by "
                                      "Battle.net")
                           .arg(QLatin1String(what)),
                       Color::Orange);
         return false;
     };
-    if (!required(m_values.varCDkey, profile.cdkey, "CD-key"))
-        return false;
+    if (!required(m_values.varCDkey, profile.cdkey, "CD-key")) return false;
     m_values.varCDkey2 = profile.expkey;
     if (!required(m_values.varProduct, profile.product, "product") ||
         !required(m_values.varUser, profile.username, "username") ||
@@ -190,7 +185,9 @@ void TCPConnection::startBNCS() {
     m_bnet->connectToHost(m_values.varProxy, quint16(settings.ProxyPort));
 }
 
-void TCPConnection::SendHeader() { m_bnet->write(QByteArray(1, kProtocolByte)); }
+void TCPConnection::SendHeader() {
+    m_bnet->write(QByteArray(1, kProtocolByte));
+}
 
 void TCPConnection::Send0x50() {
     PacketBuffer& pb = m_packetBuffer;
@@ -302,12 +299,10 @@ bool TCPConnection::takeSocksReply(QByteArray& bytes) {
         m_socksTailToSkip -= skipped;
         return !bytes.isEmpty();
     }
-    if (!m_awaitingSocksReply)
-        return true;
+    if (!m_awaitingSocksReply) return true;
     m_socksReply.append(bytes);
     bytes.clear();
-    if (m_socksReply.size() < 2)
-        return false;
+    if (m_socksReply.size() < 2) return false;
     m_awaitingSocksReply = false;
     const QByteArray reply = std::exchange(m_socksReply, {});
     if (reply.at(0) != 0) {
@@ -351,8 +346,7 @@ bool TCPConnection::takeSocksReply(QByteArray& bytes) {
 void TCPConnection::onBnetData(const QByteArray& arrival) {
     m_ipBanned = false;
     QByteArray bytes = arrival;
-    if (m_viaProxy && !takeSocksReply(bytes))
-        return;
+    if (m_viaProxy && !takeSocksReply(bytes)) return;
     m_cutter.append(bytes);
     cutMessages();
 }
@@ -503,8 +497,7 @@ void TCPConnection::onBnlsConnected() {
 
 void TCPConnection::onBnlsClosed() {
     m_bnls->close();
-    if (!m_bnet->isConnected())
-        m_bot.AddChat(QStringLiteral("BNLS:  Closed"), Color::Orange);
+    if (!m_bnet->isConnected()) m_bot.AddChat(QStringLiteral("BNLS:  Closed"), Color::Orange);
 }
 
 void TCPConnection::onBnlsError(int number, const QString& description) {
@@ -533,8 +526,7 @@ void TCPConnection::onReconnectTick() {
         --m_reconnectCountdown;
         return;
     }
-    if (m_bnet->isConnected())
-        return;
+    if (m_bnet->isConnected()) return;
     m_bot.AddChat(QStringLiteral("Attempting to reconnect..."), Color::Orange);
     Connect();
 }

@@ -24,8 +24,7 @@ void TcpSocketConnection::close() {
 }
 
 void TcpSocketConnection::write(const QByteArray& bytes) {
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
-        m_socket.write(bytes);
+    if (m_socket.state() == QAbstractSocket::ConnectedState) m_socket.write(bytes);
 }
 
 Connection::State TcpSocketConnection::state() const {
@@ -74,13 +73,11 @@ int TcpSocketConnection::winsockNumber(QAbstractSocket::SocketError error) {
 
 void TcpSocketConnection::onReadyRead() {
     const QByteArray bytes = m_socket.readAll();
-    if (!bytes.isEmpty())
-        emit dataArrived(bytes);
+    if (!bytes.isEmpty()) emit dataArrived(bytes);
 }
 
 void TcpSocketConnection::onErrorOccurred(QAbstractSocket::SocketError error) {
-    if (m_closing)
-        return;
+    if (m_closing) return;
     if (error == QAbstractSocket::RemoteHostClosedError) {
         // The peer ended the stream: reported once as a close, when Qt says disconnected.
         return;
@@ -93,8 +90,7 @@ void TcpSocketConnection::onErrorOccurred(QAbstractSocket::SocketError error) {
 }
 
 void TcpSocketConnection::onDisconnected() {
-    if (m_closing || m_peerCloseReported)
-        return;
+    if (m_closing || m_peerCloseReported) return;
     m_peerCloseReported = true;
     if (m_socket.bytesAvailable() > 0)
         onReadyRead(); // what the peer sent before closing still counts

@@ -27,8 +27,7 @@ QList<QByteArray> cutAll(BnetStreamCutter& cutter, const QList<QByteArray>& piec
         QByteArray m;
         while (cutter.next(&m) == BnetStreamCutter::Result::Message)
             out.append(m);
-        if (messagesAfterPiece)
-            messagesAfterPiece->append(int(out.size()));
+        if (messagesAfterPiece) messagesAfterPiece->append(int(out.size()));
     }
     return out;
 }
@@ -59,8 +58,7 @@ TEST(BnetStreamCutter, CutsByTheLengthFieldWhateverTheArrivals) {
                 pieces.append(QByteArray(1, ch));
             int seen = 0;
             for (int i = 0; i < all.size(); ++i) {
-                if (i + 1 == a.size() || i + 1 == all.size())
-                    ++seen;
+                if (i + 1 == a.size() || i + 1 == all.size()) ++seen;
                 expectedCounts.append(seen);
             }
         }
@@ -106,8 +104,8 @@ TEST(HexDump, RowsOfSixteenWithTextColumn) {
     QByteArray data("\xFF\x0F\x1A\x00Hello\tWorld\r\n!!", 19);
     data.append("AB");
     const QString expected =
-        QStringLiteral("0000:  FF 0F 1A 00 48 65 6C 6C 6F 09 57 6F 72 6C 64 0D   ") +
-        QChar(0xFF) + QStringLiteral("\x0f\x1a.Hello.World.\r\n") +
+        QStringLiteral("0000:  FF 0F 1A 00 48 65 6C 6C 6F 09 57 6F 72 6C 64 0D   ") + QChar(0xFF) +
+        QStringLiteral("\x0f\x1a.Hello.World.\r\n") +
         QStringLiteral("0010:  0A 21 21 41 42                                    .!!AB...........");
     EXPECT_EQ(hexDump(data).toStdString(), expected.toStdString());
     EXPECT_EQ(hexDump({}), QString());

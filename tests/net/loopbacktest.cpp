@@ -179,7 +179,9 @@ protected:
         bot->profile().server = QStringLiteral("10.20.30.40");
     }
     static QByteArray expectedRequest() {
-        return QByteArray("\x04\x01\x17\xE0\x0A\x14\x1E\x28" "anonymous\x00", 18);
+        return QByteArray("\x04\x01\x17\xE0\x0A\x14\x1E\x28"
+                          "anonymous\x00",
+                          18);
     }
     Socks4TestProxy proxy;
 };

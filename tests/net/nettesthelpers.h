@@ -8,7 +8,9 @@
 #include <ostream>
 
 // Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
 }
@@ -19,8 +21,7 @@ inline QStringList chatTexts(const TestBot& bot) {
     QStringList out;
     for (QString line : bot.chatLines()) {
         line.remove(stamp);
-        if (!line.isEmpty())
-            out.append(line);
+        if (!line.isEmpty()) out.append(line);
     }
     return out;
 }
@@ -28,8 +29,7 @@ inline QStringList chatTexts(const TestBot& bot) {
 // The colour of the first run of the chat view that holds `text`.
 inline std::optional<Rgb> colorOf(TestBot& bot, const QString& text) {
     for (const ChatRun& run : bot->chatView().runs()) {
-        if (run.text.contains(text))
-            return run.color;
+        if (run.text.contains(text)) return run.color;
     }
     return std::nullopt;
 }

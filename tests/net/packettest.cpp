@@ -52,8 +52,10 @@ TEST(Packet, ReadsPastTheEndAreQuietOrRaise) {
         {"word", bytes({1}), [](Packet& p) { return p.GetWORD() == 0; }},
         {"dword", bytes({1, 2, 3}), [](Packet& p) { return p.GetDWORD() == 0; }},
         {"boolean", bytes({1}), [](Packet& p) { return !p.GetBoolean(2); }},
-        {"unterminated string", QByteArray("abc"), [](Packet& p) { return p.GetString().isEmpty(); }},
-        {"fixed string", QByteArray("abc"), [](Packet& p) { return p.GetFixedString(4).isEmpty(); }},
+        {"unterminated string", QByteArray("abc"),
+         [](Packet& p) { return p.GetString().isEmpty(); }},
+        {"fixed string", QByteArray("abc"),
+         [](Packet& p) { return p.GetFixedString(4).isEmpty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,8 +136,8 @@ TEST(Packet, BuildsAndIgnoresInsertsOnceLoaded) {
     p.InsertNonNTString("cd");
     p.InsertDWORDArray({1});
     p.InsertStringList({"x", "y"});
-    EXPECT_EQ(p.GetData(), bytes({1, 2, 3, 4, 5, 6, 7, 'a', 'b', 0, 'c', 'd', 1, 0, 0, 0, 'x', 0,
-                                  'y', 0, 0}));
+    EXPECT_EQ(p.GetData(),
+              bytes({1, 2, 3, 4, 5, 6, 7, 'a', 'b', 0, 'c', 'd', 1, 0, 0, 0, 'x', 0, 'y', 0, 0}));
     EXPECT_EQ(Packet::MakeDWORD(0x0A0B0C0D), bytes({0x0D, 0x0C, 0x0B, 0x0A}));
 
     Packet read = loaded(QByteArray("data"));
@@ -204,8 +206,8 @@ TEST_F(PacketBufferTest, ThreeFramingsOnTheirOwnConnections) {
     pb.InsertNonNTString("RATS");
     pb.InsertNTStringArray({"a", "b"});
     pb.InsertByteArray({1, 255});
-    const QByteArray body =
-        bytes({0x41, 1, 2, 0xAA, 0xBB, 0xCC, 0xDD, 'n', 0, 'R', 'A', 'T', 'S', 'a', 0, 'b', 0, 1, 0xFF});
+    const QByteArray body = bytes(
+        {0x41, 1, 2, 0xAA, 0xBB, 0xCC, 0xDD, 'n', 0, 'R', 'A', 'T', 'S', 'a', 0, 'b', 0, 1, 0xFF});
     ASSERT_EQ(pb.body(), body);
     pb.SendBNCSPacket(0x50);
     EXPECT_EQ(bnet.takeWritten(), bytes({0xFF, 0x50, 23, 0}) + body);

@@ -1,5 +1,5 @@
-#include "net/packet.h"
 #include "net/tcpconnection.h"
+#include "net/packet.h"
 #include "nettesthelpers.h"
 
 #include <QSignalSpy>
@@ -66,7 +66,11 @@ TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
     const Case cases[] = {
         {"no cd-key", [](TestBot& b) { b->profile().cdkey.clear(); },
          "Please enter a CD-key" + ipBan},
-        {"no product", [](TestBot& b) { b->profile().product.clear(); b->profile().usebnls = true; },
+        {"no product",
+         [](TestBot& b) {
+             b->profile().product.clear();
+             b->profile().usebnls = true;
+         },
          "Please enter a product" + ipBan},
         {"no user", [](TestBot& b) { b->profile().username.clear(); },
          "Please enter a username" + ipBan},
@@ -75,7 +79,10 @@ TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
         {"unknown product", [](TestBot& b) { b->profile().product = QStringLiteral("XXXX"); },
          QStringLiteral("[XXXX] Invalid product...")},
         {"missing hash files",
-         [](TestBot& b) { QFile::remove(b.path("star/storm.dll")); QFile::remove(b.path("star/battle.snp")); },
+         [](TestBot& b) {
+             QFile::remove(b.path("star/storm.dll"));
+             QFile::remove(b.path("star/battle.snp"));
+         },
          QStringLiteral("The following hash files are missing: storm.dll battle.snp. Use BNLS or "
                         "obtain the required files and place them in the correct folder.")},
     };
@@ -158,8 +165,7 @@ TEST_F(TransportTest, ReconnectDelaysFollowTheSocketError) {
         ASSERT_GE(errorLine, 0);
         const QStringList after = texts.mid(errorLine + 1);
         EXPECT_EQ(after, c.shownAfter.isEmpty() ? QStringList() : QStringList{c.shownAfter});
-        if (!c.shownAfter.isEmpty())
-            EXPECT_EQ(colorOf(fresh, "Reconnecting in"), Color::Red);
+        if (!c.shownAfter.isEmpty()) EXPECT_EQ(colorOf(fresh, "Reconnecting in"), Color::Red);
         EXPECT_EQ(net.caption(), QStringLiteral("Tarrow - (Disconnected)"));
 
         const std::int64_t delay = c.minutes == 0 ? 1000 : c.minutes * 60000LL;
@@ -183,9 +189,11 @@ TEST_F(TransportTest, TwoResetsInARowRetryOnceThenWaitFiveMinutes) {
     ASSERT_EQ(bnetConnects(), 2);
 
     bnet().fail(10054, QStringLiteral("Connection reset"));
-    EXPECT_EQ(chatTexts(bot).at(chatTexts(bot).indexOf("[BNET] Socket error #10054: Connection reset", 5) + 1),
-              QStringLiteral("Error #10053/10054 most likly means you are IPbanned. Reconnecting in "
-                             "5 minutes..."));
+    EXPECT_EQ(
+        chatTexts(bot).at(
+            chatTexts(bot).indexOf("[BNET] Socket error #10054: Connection reset", 5) + 1),
+        QStringLiteral("Error #10053/10054 most likly means you are IPbanned. Reconnecting in "
+                       "5 minutes..."));
     EXPECT_EQ(colorOf(bot, "most likly"), Color::White);
     bot.timers().advance(5 * 60000 - 1);
     EXPECT_EQ(bnetConnects(), 2);
@@ -374,10 +382,12 @@ TEST_F(TransportTest, UnrecognisedMessagesAreDumpedByDefault) {
     bnet().deliver(bnetMessage(0x7E, "xy") + QByteArray("\x01\x0F\x06\x00zz", 6));
     const QStringList texts = chatTexts(bot);
     EXPECT_TRUE(texts.contains("BNET: Unknown packet ID:7E"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("0000:  FF 7E 06 00 78 79").leftJustified(7 + 48 + 2) +
-                               QChar(0xFF) + "~\x06.xy.........."))
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("0000:  FF 7E 06 00 78 79").leftJustified(7 + 48 + 2) +
+                       QChar(0xFF) + "~\x06.xy.........."))
         << PrintToString(texts);
-    EXPECT_EQ(texts.last(), QStringLiteral("Error: Invalid Battle.Net packet received, ignoring..."));
+    EXPECT_EQ(texts.last(),
+              QStringLiteral("Error: Invalid Battle.Net packet received, ignoring..."));
     const QByteArray debug = bot.readFile("debug.txt");
     EXPECT_TRUE(debug.contains("BNET: Unknown packet ID:7E"));
     EXPECT_TRUE(debug.contains("0000:  FF 7E 06 00 78 79"));
@@ -461,7 +471,9 @@ TEST_F(ProxyTest, RequestBytesAreExact) {
     EXPECT_EQ(bnet().port(), 1081);
     EXPECT_TRUE(shown("SOCK: Connecting (proxy.example.org:1081)..."));
     bnet().accept();
-    EXPECT_EQ(bnet().written(), QByteArray("\x04\x01\x17\xE0\xC0\x00\x02\x21" "anonymous\x00", 18));
+    EXPECT_EQ(bnet().written(), QByteArray("\x04\x01\x17\xE0\xC0\x00\x02\x21"
+                                           "anonymous\x00",
+                                           18));
     EXPECT_TRUE(shown("SOCK: Connected!"));
 }
 
@@ -470,7 +482,8 @@ TEST_F(ProxyTest, PortZeroDefaultsTo1080) {
     net().Connect();
     EXPECT_EQ(bnet().port(), 1080);
     const QStringList texts = chatTexts(bot);
-    EXPECT_EQ(texts.at(texts.size() - 2), QStringLiteral("Proxy port invalid or undefined, defaulting to 1080."));
+    EXPECT_EQ(texts.at(texts.size() - 2),
+              QStringLiteral("Proxy port invalid or undefined, defaulting to 1080."));
     EXPECT_EQ(texts.last(), QStringLiteral("SOCK: Connecting (proxy.example.org:1080)..."));
 }
 
@@ -502,9 +515,9 @@ TEST_F(ProxyTest, RejectionsCloseAndStopReconnecting) {
     const Case cases[] = {
         {0x5B, "SOCKS request rejected or failed."},
         {0x5C, "SOCKS request rejected because SOCKS server could not IDENT the client (not a "
-                "public server?)."},
+               "public server?)."},
         {0x5D, "SOCKS request rejected Because the client program and the IDENT report different "
-                "IDs (why are you running a IDENT server?)."},
+               "IDs (why are you running a IDENT server?)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

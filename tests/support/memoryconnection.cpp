@@ -8,14 +8,12 @@ void MemoryConnection::connectToHost(const QString& host, quint16 port) {
 }
 
 void MemoryConnection::close() {
-    if (m_state != State::Closed)
-        ++m_closeCount;
+    if (m_state != State::Closed) ++m_closeCount;
     m_state = State::Closed;
 }
 
 void MemoryConnection::write(const QByteArray& bytes) {
-    if (m_state == State::Connected)
-        m_written.append(bytes);
+    if (m_state == State::Connected) m_written.append(bytes);
 }
 
 void MemoryConnection::accept() {
@@ -24,8 +22,7 @@ void MemoryConnection::accept() {
 }
 
 void MemoryConnection::deliver(const QByteArray& bytes) {
-    if (m_state == State::Connected)
-        emit dataArrived(bytes);
+    if (m_state == State::Connected) emit dataArrived(bytes);
 }
 
 void MemoryConnection::closeFromPeer() {

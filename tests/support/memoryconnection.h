@@ -18,8 +18,8 @@ public:
     State state() const override { return m_state; }
 
     // The peer's side.
-    void accept();                          // the connection is made
-    void deliver(const QByteArray& bytes);  // one arrival
+    void accept();                         // the connection is made
+    void deliver(const QByteArray& bytes); // one arrival
     void closeFromPeer();
     void fail(int number, const QString& description);
 

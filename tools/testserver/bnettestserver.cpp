@@ -15,8 +15,7 @@ BnetTestServer::BnetTestServer(QObject* parent) : QObject(parent) {
 }
 
 BnetTestServer::~BnetTestServer() {
-    if (m_client)
-        m_client->abort();
+    if (m_client) m_client->abort();
 }
 
 bool BnetTestServer::listen(quint16 port, const QHostAddress& address) {
@@ -43,8 +42,7 @@ bool BnetTestServer::hasClient() const {
 }
 
 void BnetTestServer::send(const QByteArray& bytes) {
-    if (!hasClient())
-        return;
+    if (!hasClient()) return;
     m_client->write(bytes);
     m_client->flush();
 }
@@ -63,10 +61,9 @@ void BnetTestServer::closeClient() {
 }
 
 void BnetTestServer::resetClient() {
-    if (!m_client)
-        return;
+    if (!m_client) return;
     // A zero linger time makes close() send RST instead of FIN.
-    const struct linger hard{1, 0};
+    const struct linger hard { 1, 0 };
     ::setsockopt(int(m_client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     m_client->abort();
 }
@@ -85,8 +82,7 @@ void BnetTestServer::onNewConnection() {
         ++m_clientsAccepted;
         connect(socket, &QTcpSocket::readyRead, this, &BnetTestServer::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (socket == m_client)
-                emit clientDisconnected();
+            if (socket == m_client) emit clientDisconnected();
         });
         emit clientConnected();
     }
@@ -94,8 +90,7 @@ void BnetTestServer::onNewConnection() {
 
 void BnetTestServer::onReadyRead() {
     auto* socket = qobject_cast<QTcpSocket*>(sender());
-    if (!socket || socket != m_client)
-        return;
+    if (!socket || socket != m_client) return;
     m_buffer.append(socket->readAll());
     if (m_awaitingProtocolByte && !m_buffer.isEmpty()) {
         m_protocolBytes.append(m_buffer.at(0));
@@ -103,15 +98,15 @@ void BnetTestServer::onReadyRead() {
         m_awaitingProtocolByte = false;
     }
     while (m_buffer.size() >= kHeaderSize) {
-        const int length = int(std::uint8_t(m_buffer.at(2))) | int(std::uint8_t(m_buffer.at(3))) << 8;
+        const int length = int(std::uint8_t(m_buffer.at(2))) | int(std::uint8_t(m_buffer.at(3)))
+                                                                   << 8;
         if (std::uint8_t(m_buffer.at(0)) != 0xFF || length < kHeaderSize) {
             ++m_framingErrors;
             m_buffer.clear();
             socket->abort();
             return;
         }
-        if (m_buffer.size() < length)
-            return;
+        if (m_buffer.size() < length) return;
         ReceivedMessage received{std::uint8_t(m_buffer.at(1)), m_buffer.left(length)};
         m_buffer.remove(0, length);
         m_received.append(received);
@@ -121,14 +116,12 @@ void BnetTestServer::onReadyRead() {
             QByteArray all;
             for (const QByteArray& reply : replies)
                 all.append(reply);
-            if (!all.isEmpty())
-                send(all);
+            if (!all.isEmpty()) send(all);
         } else {
             for (const QByteArray& reply : replies)
                 send(reply);
         }
-        if (!m_client)
-            return;
+        if (!m_client) return;
     }
 }
 

@@ -19,10 +19,8 @@ Socks4TestProxy::Socks4TestProxy(QObject* parent) : QObject(parent) {
 
 Socks4TestProxy::~Socks4TestProxy() {
     for (Session* session : m_sessions) {
-        if (session->client)
-            session->client->abort();
-        if (session->upstream)
-            session->upstream->abort();
+        if (session->client) session->client->abort();
+        if (session->upstream) session->upstream->abort();
         delete session;
     }
 }
@@ -39,19 +37,16 @@ void Socks4TestProxy::onNewConnection() {
         m_sessions.append(session);
         connect(socket, &QTcpSocket::readyRead, this, [this, session] { onClientData(session); });
         connect(socket, &QTcpSocket::disconnected, this, [session] {
-            if (session->upstream)
-                session->upstream->disconnectFromHost();
+            if (session->upstream) session->upstream->disconnectFromHost();
         });
     }
 }
 
 void Socks4TestProxy::onClientData(Session* session) {
     QTcpSocket* client = session->client;
-    if (!client)
-        return;
+    if (!client) return;
     if (session->relaying) {
-        if (session->upstream)
-            session->upstream->write(client->readAll());
+        if (session->upstream) session->upstream->write(client->readAll());
         return;
     }
     session->request.append(client->readAll());
@@ -73,8 +68,7 @@ void Socks4TestProxy::onClientData(Session* session) {
         session->relaying = true;
         if (session->client) {
             session->client->write(reply(std::uint8_t(Answer::Grant)));
-            if (!extra.isEmpty())
-                session->upstream->write(extra);
+            if (!extra.isEmpty()) session->upstream->write(extra);
         }
     });
     connect(upstream, &QTcpSocket::readyRead, this, [session] {
@@ -82,12 +76,10 @@ void Socks4TestProxy::onClientData(Session* session) {
             session->client->write(session->upstream->readAll());
     });
     connect(upstream, &QTcpSocket::disconnected, this, [session] {
-        if (session->client)
-            session->client->disconnectFromHost();
+        if (session->client) session->client->disconnectFromHost();
     });
     connect(upstream, &QTcpSocket::errorOccurred, this, [session](QAbstractSocket::SocketError) {
-        if (session->client && !session->relaying)
-            session->client->write(reply(0x5B));
+        if (session->client && !session->relaying) session->client->write(reply(0x5B));
     });
     upstream->connectToHost(m_targetHost, m_targetPort);
 }
