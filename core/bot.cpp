@@ -1,6 +1,8 @@
 #include "core/bot.h"
 
 #include "net/statstringdescription.h"
+#include "net/connection.h"
+#include "net/tcpconnection.h"
 
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
@@ -14,6 +16,16 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
         showChatNotes(*this, d.notes);
         return StatstringInfo{d.text, d.clan, d.race, d.tier, d.icon};
     });
+    if (!m_ports.connections) {
+        m_ownConnections = std::make_unique<TcpConnectionFactory>();
+        m_ports.connections = m_ownConnections.get();
+    }
+    m_connection = std::make_unique<TCPConnection>(*this, *m_ports.connections);
+    m_lifecycle.setAutoConnect([this] {
+        if (m_profile.autoconnect)
+            m_connection->Connect();
+    });
+    m_lifecycle.setCloseConnection([this] { m_connection->closeForQuit(); });
 }
 
 Bot::~Bot() = default;

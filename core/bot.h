@@ -23,6 +23,9 @@
 #include <memory>
 #include <optional>
 
+class ConnectionFactory;
+class TCPConnection;
+
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
 struct BotPorts {
@@ -30,6 +33,8 @@ struct BotPorts {
     TimerFactory* timers = nullptr;
     // Ends the process at once: nothing is saved, no further event runs.
     std::function<void(int exitCode)> endProcess;
+    // The sockets; when not given, the bot makes real TCP connections.
+    ConnectionFactory* connections = nullptr;
 };
 
 // The composition root: every piece of process-wide state is a member of the bot or of
@@ -59,6 +64,7 @@ public:
     ChatOutput& chat() { return m_chat; }
     ErrorLog& errors() { return m_errors; }
     Lifecycle& lifecycle() { return m_lifecycle; }
+    TCPConnection& connection() { return *m_connection; }
 
     void AddChat(const QString& txt, Rgb color, bool saveLine = false, bool noColor = false) {
         m_chat.AddChat(txt, color, saveLine, noColor);
@@ -105,4 +111,7 @@ private:
     SendQueue m_queue;
     ChannelList m_channelList;
     std::function<void(const QString&)> m_typedLineHandler;
+    std::unique_ptr<ConnectionFactory> m_ownConnections;
+    // Last: its sockets and timers go before the state their events touch.
+    std::unique_ptr<TCPConnection> m_connection;
 };

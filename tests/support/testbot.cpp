@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-TestBot::TestBot() : TestBot(QString()) {}
+TestBot::TestBot(ConnectionFactory* connections) : TestBot(QString(), connections) {}
 
-TestBot::TestBot(const QString& root) : m_root(root.isEmpty() ? m_dir.path() : root) {
-    BotPorts ports{&m_clock, &m_timers, [this](int code) { m_endRequests.push_back(code); }};
+TestBot::TestBot(const QString& root, ConnectionFactory* connections)
+    : m_root(root.isEmpty() ? m_dir.path() : root) {
+    BotPorts ports{&m_clock, &m_timers, [this](int code) { m_endRequests.push_back(code); },
+                   connections ? connections : &m_connections};
     m_bot = std::make_unique<Bot>(ProgramFolder(m_root), ports);
 }
 

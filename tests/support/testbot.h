@@ -2,6 +2,7 @@
 
 #include "core/bot.h"
 #include "support/manualclock.h"
+#include "support/memoryconnection.h"
 #include "support/virtualtimers.h"
 
 #include <QTemporaryDir>
@@ -9,17 +10,20 @@
 #include <memory>
 
 // A fresh bot in a temporary program folder, on virtual time, whose "end the process"
-// is recorded instead of done.
+// is recorded instead of done. Its sockets are in-memory unless the test passes others
+// (real ones, to talk to the test server on loopback).
 class TestBot {
 public:
-    TestBot();
+    explicit TestBot(ConnectionFactory* connections = nullptr);
     // A bot whose program folder is `root` instead of a fresh temporary folder.
-    explicit TestBot(const QString& root);
+    explicit TestBot(const QString& root, ConnectionFactory* connections = nullptr);
 
     Bot& bot() { return *m_bot; }
     Bot* operator->() { return m_bot.get(); }
     ManualClock& clock() { return m_clock; }
     VirtualTimerFactory& timers() { return m_timers; }
+    // The in-memory sockets (when the test passed none): "sckBnet", "sckBnls", "sckMCP".
+    MemoryConnection& socket(const QString& name) const { return *m_connections.connection(name); }
     QString path(const QString& relative) const { return m_root + '/' + relative; }
     QString dir() const { return m_root; }
 
@@ -37,6 +41,7 @@ private:
     QString m_root;
     ManualClock m_clock;
     VirtualTimerFactory m_timers{m_clock};
+    MemoryConnectionFactory m_connections;
     std::vector<int> m_endRequests;
     std::unique_ptr<Bot> m_bot;
 };

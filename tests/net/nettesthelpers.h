@@ -1,0 +1,75 @@
+#pragma once
+
+#include "support/testbot.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+#include <ostream>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
+}
+
+// The chat view's lines without their time stamps.
+inline QStringList chatTexts(const TestBot& bot) {
+    static const QRegularExpression stamp(QStringLiteral("^\\[[0-9:]+\\] ?"));
+    QStringList out;
+    for (QString line : bot.chatLines()) {
+        line.remove(stamp);
+        if (!line.isEmpty()) out.append(line);
+    }
+    return out;
+}
+
+// The colour of the first run of the chat view that holds `text`.
+inline std::optional<Rgb> colorOf(TestBot& bot, const QString& text) {
+    for (const ChatRun& run : bot->chatView().runs()) {
+        if (run.text.contains(text)) return run.color;
+    }
+    return std::nullopt;
+}
+
+inline QByteArray bnetMessage(int id, const QByteArray& body = {}) {
+    const int length = int(body.size()) + 4;
+    QByteArray m;
+    m.append(char(0xFF));
+    m.append(char(id));
+    m.append(char(length & 0xFF));
+    m.append(char(length >> 8));
+    return m + body;
+}
+
+// A profile that can connect without BNLS, with the StarCraft hash files in place.
+inline void setUpLocalHashingProfile(TestBot& bot) {
+    ConnectionProfile& p = bot->profile();
+    p.username = QStringLiteral("tarrow");
+    p.password = QStringLiteral("secret");
+    p.cdkey = QStringLiteral("1234567890123");
+    p.product = QStringLiteral("RATS");
+    p.server = QStringLiteral("127.0.0.1");
+    p.home = QStringLiteral("Op Tarrow");
+    p.BNLSserver = QStringLiteral("bnls.example.org");
+    p.usebnls = false;
+    p.verbyte = 0xD3;
+    for (const char* file : {"star/starcraft.exe", "star/storm.dll", "star/battle.snp"})
+        bot.writeFile(QString::fromLatin1(file), "x");
+}
+
+// SID_AUTH_INFO as the bot sends it for `product` with `verbyte`.
+inline QByteArray expectedAuthInfo(const QByteArray& product, std::uint8_t verbyte) {
+    QByteArray body;
+    body.append(QByteArray(4, '\0'));
+    body.append("68XI");
+    body.append(product);
+    body.append(char(verbyte));
+    body.append(QByteArray(3, '\0'));
+    body.append(QByteArray(20, '\0'));
+    body.append("USA", 4);
+    body.append("United States", 14);
+    return bnetMessage(0x50, body);
+}
