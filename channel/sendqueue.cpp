@@ -1,6 +1,7 @@
 #include "channel/sendqueue.h"
 
 #include "core/bot.h"
+#include "net/tcpconnection.h"
 
 const QString SendQueue::kBlankMarker = QStringLiteral("\u201C\u201DBlankQ\u201C");
 
@@ -126,7 +127,7 @@ void SendQueue::SendChatLine(const QString& line, bool echo) {
         text.chop(1);
     if (text.isEmpty())
         return;
-    if (m_send && m_bot.channel().online)
+    if (m_send && m_bot.connection().online())
         m_send(EncodeUtf8(text));
     if (echo && !text.startsWith('/')) {
         m_bot.AddChat(QStringLiteral("<"), Color::Green, true);

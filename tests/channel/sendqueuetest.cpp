@@ -1,3 +1,4 @@
+#include "net/tcpconnection.h"
 #include "support/testbot.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ struct QueueFixture : ::testing::Test {
     TestBot t;
     QStringList sent;
     QueueFixture() {
-        t->channel().online = true;
+        t->connection().setOnline(true);
         t->channel().botName = "TarrowBot";
         t->queue().setChatSender([this](const QByteArray& bytes) { sent << QString::fromUtf8(bytes); });
     }
@@ -146,7 +147,7 @@ TEST_F(QueueFixture, EchoesChatButNotCommands) {
     EXPECT_EQ(sent, (QStringList{"hi all", "/ban x"}));
     EXPECT_EQ(t.chatLines(), QStringList{"[10:30:15]<TarrowBot>hi all"});
 
-    t->channel().online = false;
+    t->connection().setOnline(false);
     q().SendChatLine("lost", false);
     EXPECT_EQ(sent.size(), 2);
 }
