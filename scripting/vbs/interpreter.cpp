@@ -311,12 +311,24 @@ void Interpreter::loadChunk(Module& module, std::unique_ptr<Chunk> chunk, Frame*
     freeSlots(f.slots, c.hiddenSlots);
 }
 
+// Errors in code given to Execute or Eval are reported where that call stands.
+static void forgetPosition(ScriptError& e) {
+    e.line = 0;
+    e.column = 0;
+    e.lineText.clear();
+}
+
 Variant Interpreter::executeCode(Frame& caller, std::u16string_view code, bool global) {
     ParseOptions options;
     Frame& scope = scopeFrame(caller);
     options.dynamic = !global;
-    std::unique_ptr<Chunk> chunk = parse(code, options);
-    loadChunk(*caller.module, std::move(chunk), global ? nullptr : &scope);
+    try {
+        std::unique_ptr<Chunk> chunk = parse(code, options);
+        loadChunk(*caller.module, std::move(chunk), global ? nullptr : &scope);
+    } catch (ScriptError& e) {
+        forgetPosition(e);
+        throw;
+    }
     return Variant();
 }
 
@@ -324,13 +336,18 @@ Variant Interpreter::evalCode(Frame& caller, std::u16string_view expression) {
     ParseOptions options;
     options.dynamic = true;
     options.expressionOnly = true;
-    std::unique_ptr<Chunk> chunk = parse(expression, options);
-    chunk->module = caller.module;
-    Frame f;
-    f.module = caller.module;
-    f.chunk = chunk.get();
-    f.scope = &scopeFrame(caller);
-    return eval(*chunk->expression, f);
+    try {
+        std::unique_ptr<Chunk> chunk = parse(expression, options);
+        chunk->module = caller.module;
+        Frame f;
+        f.module = caller.module;
+        f.chunk = chunk.get();
+        f.scope = &scopeFrame(caller);
+        return eval(*chunk->expression, f);
+    } catch (ScriptError& e) {
+        forgetPosition(e);
+        throw;
+    }
 }
 
 // Frames ----------------------------------------------------------------------------------
@@ -515,36 +532,47 @@ Interpreter::Flow Interpreter::execSelect(const SelectStmt& s, Frame& f) {
     const Variant subject = evalScalar(*s.subject, f);
     for (const CaseClause& clause : s.cases) {
         for (const CaseTest& t : clause.tests) {
-            const Variant first = evalScalar(*t.first, f);
-            const uint8_t lit = t.first->kind == ExprKind::Literal
-                                    ? uint8_t(static_cast<const LiteralExpr&>(*t.first).value.isString()
-                                                  ? RightText
-                                                  : RightNumber)
-                                    : NoLiteral;
-            int r;
             bool match = false;
-            switch (t.kind) {
-            case CaseTest::Kind::Value:
-                match = compareValues(subject, first, lit, r) && r == 0;
-                break;
-            case CaseTest::Kind::Is: {
-                const Variant v = compare(t.op, subject, first, lit);
-                match = !v.isNull() && v.asBool();
-                break;
-            }
-            case CaseTest::Kind::Range: {
-                const Variant last = evalScalar(*t.last, f);
-                int r2;
-                match = compareValues(subject, first, lit, r) && r >= 0 &&
-                        compareValues(subject, last, NoLiteral, r2) && r2 <= 0;
-                break;
-            }
+            try {
+                match = caseMatches(t, subject, f);
+            } catch (ScriptError& e) {
+                // Reported on the Case line, where the failing test is written.
+                if (!e.line && f.chunk) {
+                    e.line = t.first->line + f.chunk->line0;
+                    e.column = t.first->column;
+                    e.lineText = f.chunk->lineText(t.first->line);
+                }
+                throw;
             }
             if (match)
                 return execBlock(clause.body, f);
         }
     }
     return execBlock(s.elseBlock, f);
+}
+
+bool Interpreter::caseMatches(const CaseTest& t, const Variant& subject, Frame& f) {
+    const Variant first = evalScalar(*t.first, f);
+    uint8_t lit = NoLiteral;
+    if (t.first->kind == ExprKind::Literal) {
+        const Variant& v = static_cast<const LiteralExpr&>(*t.first).value;
+        lit = v.isString() ? RightText : v.isNumeric() ? RightNumber : NoLiteral;
+    }
+    int r;
+    switch (t.kind) {
+    case CaseTest::Kind::Value: return compareValues(subject, first, lit, r) && r == 0;
+    case CaseTest::Kind::Is: {
+        const Variant v = compare(t.op, subject, first, lit);
+        return !v.isNull() && v.asBool();
+    }
+    case CaseTest::Kind::Range: {
+        const Variant last = evalScalar(*t.last, f);
+        int r2;
+        return compareValues(subject, first, lit, r) && r >= 0 &&
+               compareValues(subject, last, NoLiteral, r2) && r2 <= 0;
+    }
+    }
+    return false;
 }
 
 static bool isIntegral(const Variant& v) {
@@ -736,14 +764,11 @@ void Interpreter::execReDim(const ReDimStmt& s, Frame& f) {
                     delete fresh;
                     raise(err::SubscriptOutOfRange);
                 }
-            // Row-major with the last subscript fastest: copy each row's common prefix.
-            const std::size_t oldLast = std::size_t(old->upper.back() + 1);
-            const std::size_t newLast = std::size_t(upper.back() + 1);
-            const std::size_t rows = oldLast ? old->items.size() / oldLast : 0;
-            const std::size_t keep = std::min(oldLast, newLast);
-            for (std::size_t r = 0; r < rows; ++r)
-                for (std::size_t k = 0; k < keep; ++k)
-                    fresh->items[r * newLast + k] = old->items[r * oldLast + k];
+            // Column-major: only the last bound may change, so the common elements
+            // keep their positions.
+            const std::size_t keep = std::min(old->items.size(), fresh->items.size());
+            for (std::size_t k = 0; k < keep; ++k)
+                fresh->items[k] = old->items[k];
         }
         *var = Variant::array(fresh);
     }
@@ -937,7 +962,7 @@ Variant Interpreter::eval(const Expr& e, Frame& f) {
         return evalMember(static_cast<const MemberExpr&>(e), f, InvokeKind::Get, nullptr, nullptr);
     case ExprKind::Me:
         if (!scopeFrame(f).me)
-            raise(err::InvalidMe == 0 ? err::ObjectRequired : err::ObjectRequired);
+            raise(err::ObjectRequired);
         return Variant::object(scopeFrame(f).me);
     case ExprKind::New: return evalNew(static_cast<const NewExpr&>(e), f);
     case ExprKind::Unary: {

@@ -161,6 +161,7 @@ private:
     Flow exec(const Stmt& s, Frame& f);
     Flow execIf(const IfStmt& s, Frame& f);
     Flow execSelect(const SelectStmt& s, Frame& f);
+    bool caseMatches(const CaseTest& t, const Variant& subject, Frame& f);
     Flow execFor(const ForStmt& s, Frame& f);
     Flow execForEach(const ForEachStmt& s, Frame& f);
     Flow execDo(const DoStmt& s, Frame& f);

@@ -7,8 +7,9 @@ namespace vbs {
 std::size_t ArrayData::offset(std::span<const int32_t> subscripts) const {
     if (subscripts.size() != upper.size())
         raise(err::SubscriptOutOfRange);
+    // Column-major, as the platform's arrays: the first subscript varies fastest.
     std::size_t index = 0;
-    for (std::size_t d = 0; d < upper.size(); ++d) {
+    for (std::size_t d = upper.size(); d-- > 0;) {
         const int32_t s = subscripts[d];
         if (s < 0 || s > upper[d])
             raise(err::SubscriptOutOfRange);

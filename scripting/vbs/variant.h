@@ -44,7 +44,7 @@ struct ArrayData {
     int locks = 0;      // elements lent out by reference: no ReDim, no Erase
     bool fixed = false; // declared with bounds by Dim: never ReDim
     std::vector<int32_t> upper; // upper bound per dimension; lower bounds are 0
-    std::vector<Variant> items; // row-major, the last subscript varies fastest
+    std::vector<Variant> items; // column-major: the first subscript varies fastest
     std::size_t offset(std::span<const int32_t> subscripts) const; // raises 9
 };
 
