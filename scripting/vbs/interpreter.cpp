@@ -924,11 +924,8 @@ Interpreter::NameTarget Interpreter::findName(const NameExpr& n, Frame& f, bool 
 
 // Expressions ------------------------------------------------------------------------------
 
-Variant Interpreter::valueOf(const Variant& value) {
-    const Variant& v = value.deref();
-    if (!v.isObject())
-        return v;
-    Variant cur = v;
+Variant Interpreter::defaultOf(const Variant& value) {
+    Variant cur = value.deref();
     for (int guard = 0; cur.isObject(); ++guard) {
         Object* o = cur.asObject();
         if (!o)
@@ -942,6 +939,28 @@ Variant Interpreter::valueOf(const Variant& value) {
         cur = std::move(result);
     }
     return cur;
+}
+
+int32_t Interpreter::toLongSlow(const Variant& v) { return toLong(valueOf(v)); }
+
+Variant* Interpreter::arrayElement(Variant& arrayVar, const std::vector<ExprPtr>& subscripts,
+                                   Frame& f, bool forWrite) {
+    int32_t subs[64];
+    const std::size_t n = subscripts.size();
+    if (n > 64)
+        raise(err::SubscriptOutOfRange);
+    for (std::size_t i = 0; i < n; ++i)
+        subs[i] = evalIndex(*subscripts[i], f);
+    // The subscripts may have run code that changed the variable: look at it now.
+    if (!arrayVar.isArray())
+        raise(err::TypeMismatch);
+    ArrayData* a = forWrite ? arrayVar.uniqueArray() : arrayVar.asArray();
+    if (n == 1 && a->upper.size() == 1) {
+        if (subs[0] < 0 || subs[0] > a->upper[0])
+            raise(err::SubscriptOutOfRange);
+        return &a->items[std::size_t(subs[0])];
+    }
+    return &a->items[a->offset(std::span<const int32_t>(subs, n))];
 }
 
 Object* Interpreter::objectOf(const Variant& value, const std::u16string& what) {
@@ -1075,26 +1094,32 @@ Variant Interpreter::callSymbol(const Symbol& s, const std::u16string& name,
 }
 
 Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
-    std::vector<Argument> args;
     const Expr& callee = *c.callee;
     if (callee.kind == ExprKind::Member) {
         return evalMember(static_cast<const MemberExpr&>(callee), f, InvokeKind::Method, &c.args,
                           nullptr);
     }
+    std::vector<Argument> args;
     if (callee.kind == ExprKind::Name) {
         const auto& n = static_cast<const NameExpr&>(callee);
         NameTarget t = findName(n, f, false);
         if (t.var) {
+            if (t.var->isArray() && !c.args.empty())
+                return *arrayElement(*t.var, c.args, f, false);
             evalArguments(c.args, f, args, false);
             return indexValue(*t.var, args, n.name);
         }
         if (t.meMember) {
             Frame& sf = scopeFrame(f);
-            auto it = sf.me->cls().members.find(n.key);
+            const ClassMember& m = sf.me->cls().members.find(n.key)->second;
+            if (m.kind == ClassMember::Kind::Method)
+                return callScript(*m.method, sf.me, c.args, f);
+            if (m.kind == ClassMember::Kind::Property && m.get && m.get->params.size() == c.args.size())
+                return callScript(*m.get, sf.me, c.args, f);
             evalArguments(c.args, f, args, true);
             Variant r;
             try {
-                r = invokeClassMember(*sf.me, it->second, n.name, InvokeKind::Method, args);
+                r = invokeClassMember(*sf.me, m, n.name, InvokeKind::Method, args);
             } catch (...) {
                 releaseArguments(args);
                 throw;
@@ -1102,11 +1127,13 @@ Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
             releaseArguments(args);
             return r;
         }
-        if (!t.symbol) {
+        if (!t.symbol)
             raise(err::TypeMismatch, n.name);
-        }
-        const bool byRef = t.symbol->kind == Symbol::Kind::Procedure ||
-                           t.symbol->kind == Symbol::Kind::ObjectMember;
+        if (t.symbol->kind == Symbol::Kind::Procedure)
+            return callScript(*t.symbol->procedure, nullptr, c.args, f);
+        if (t.symbol->kind == Symbol::Kind::Builtin)
+            return callBuiltinExprs(*t.symbol->builtin, c.args, f);
+        const bool byRef = t.symbol->kind == Symbol::Kind::ObjectMember;
         evalArguments(c.args, f, args, byRef);
         Variant r;
         try {
@@ -1236,9 +1263,6 @@ Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
                                      std::span<Argument> args) {
     if (args.size() != p.params.size())
         raise(err::WrongArgCount, p.name);
-    if (m_depth >= m_maxDepth)
-        raise(err::OutOfStack);
-    tick();
     Variant* slots = allocSlots(p.slotCount);
     for (std::size_t i = 0; i < args.size(); ++i) {
         Argument& a = args[i];
@@ -1249,6 +1273,89 @@ Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
         else
             slots[i] = std::move(a.value);
     }
+    return runFrame(p, me, slots);
+}
+
+Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
+                                const std::vector<ExprPtr>& args, Frame& caller) {
+    if (args.size() != p.params.size())
+        raise(err::WrongArgCount, p.name);
+    Variant* slots = allocSlots(p.slotCount);
+    // Arrays whose elements are lent by reference stay locked (and alive) for the call.
+    ArrayData* lockedSmall[4];
+    std::vector<ArrayData*> lockedMore;
+    std::size_t nLocked = 0;
+    const auto unlock = [&] {
+        for (std::size_t i = 0; i < nLocked; ++i) {
+            ArrayData* a = i < 4 ? lockedSmall[i] : lockedMore[i - 4];
+            --a->locks;
+            Variant drop = Variant::array(a);
+        }
+        nLocked = 0;
+    };
+    try {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const Expr& e = *args[i];
+            if (!p.params[i].byVal) {
+                if (e.kind == ExprKind::Name) {
+                    const auto& n = static_cast<const NameExpr&>(e);
+                    Variant* target = nullptr;
+                    if (n.scope == NameScope::Local) {
+                        target = &caller.slots[n.slot].deref();
+                    } else {
+                        NameTarget t = findName(n, caller,
+                                                n.implicitSlot < 0 && !(caller.chunk && caller.chunk->optionExplicit));
+                        if (t.var && !t.constant)
+                            target = t.var;
+                    }
+                    if (target) {
+                        slots[i] = Variant::reference(target);
+                        continue;
+                    }
+                } else if (e.kind == ExprKind::Call) {
+                    const auto& c = static_cast<const CallExpr&>(e);
+                    if (c.callee->kind == ExprKind::Name) {
+                        NameTarget t = findName(static_cast<const NameExpr&>(*c.callee), caller, false);
+                        if (t.var && !t.constant && t.var->isArray() && !c.args.empty()) {
+                            Variant* element = arrayElement(*t.var, c.args, caller, true);
+                            ArrayData* arr = t.var->asArray();
+                            ++arr->refs;
+                            ++arr->locks;
+                            if (nLocked < 4)
+                                lockedSmall[nLocked] = arr;
+                            else
+                                lockedMore.push_back(arr);
+                            ++nLocked;
+                            slots[i] = Variant::reference(element);
+                            continue;
+                        }
+                    }
+                }
+            }
+            slots[i] = eval(e, caller);
+        }
+    } catch (...) {
+        freeSlots(slots, p.slotCount);
+        unlock();
+        throw;
+    }
+    try {
+        Variant r = runFrame(p, me, slots);
+        unlock();
+        return r;
+    } catch (...) {
+        unlock();
+        throw;
+    }
+}
+
+// Runs a procedure whose parameters are already in its slots; frees the slots.
+Variant Interpreter::runFrame(const Procedure& p, ClassInstance* me, Variant* slots) {
+    if (m_depth >= m_maxDepth) {
+        freeSlots(slots, p.slotCount);
+        raise(err::OutOfStack);
+    }
+    tick();
     Frame f;
     f.module = p.chunk->module;
     f.proc = &p;
@@ -1271,6 +1378,23 @@ Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
         result = std::move(slots[p.returnSlot]);
     freeSlots(slots, p.slotCount);
     return result;
+}
+
+Variant Interpreter::callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f) {
+    if (args.size() < b.minArgs || args.size() > b.maxArgs)
+        raise(err::WrongArgCount, b.name);
+    CallContext ctx{*this, f};
+    if (args.size() <= 8) {
+        Variant values[8];
+        for (std::size_t i = 0; i < args.size(); ++i)
+            values[i] = eval(*args[i], f);
+        return b.function(ctx, std::span<Variant>(values, args.size()));
+    }
+    std::vector<Variant> values;
+    values.reserve(args.size());
+    for (const ExprPtr& a : args)
+        values.push_back(eval(*a, f));
+    return b.function(ctx, values);
 }
 
 Variant Interpreter::invokeObject(Object* o, std::u16string_view name, InvokeKind kind,
@@ -1399,12 +1523,42 @@ Variant Interpreter::evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
     if (!m.object)
         raise(err::InvalidReference);
     Variant base = eval(*m.object, f);
-    Object* o = objectOf(base, m.name);
+    const std::u16string& what =
+        m.object->kind == ExprKind::Name ? static_cast<const NameExpr&>(*m.object).name : m.name;
+    Object* o = objectOf(base, what);
+    ClassInstance* inst = dynamic_cast<ClassInstance*>(o);
+    if (inst && inst->m_interp == this && !letValue) {
+        // Script object: find the member once per class seen here, then call directly.
+        const ClassMember* member;
+        if (m.cachedClass == &inst->cls()) {
+            member = static_cast<const ClassMember*>(m.cachedMember);
+        } else {
+            auto it = inst->cls().members.find(m.key);
+            member = it == inst->cls().members.end() ? nullptr : &it->second;
+            m.cachedClass = &inst->cls();
+            m.cachedMember = member;
+        }
+        const bool visible = member && (member->isPublic || scopeFrame(f).me == inst);
+        if (!visible)
+            raise(err::NoSuchMember, m.name);
+        static const std::vector<ExprPtr> kNone;
+        const std::vector<ExprPtr>& args = argExprs ? *argExprs : kNone;
+        if (member->kind == ClassMember::Kind::Method)
+            return callScript(*member->method, inst, args, f);
+        if (member->kind == ClassMember::Kind::Property && member->get &&
+            member->get->params.size() == args.size())
+            return callScript(*member->get, inst, args, f);
+        if (member->kind == ClassMember::Kind::Field) {
+            Variant& field = inst->fields()[std::size_t(member->field)];
+            if (args.empty())
+                return field;
+            if (field.isArray())
+                return *arrayElement(field, args, f, false);
+        }
+    }
     std::vector<Argument> args;
-    const bool scriptTarget = dynamic_cast<ClassInstance*>(o) != nullptr;
     if (argExprs)
         evalArguments(*argExprs, f, args, true);
-    (void)scriptTarget;
     if (letValue) {
         Argument a;
         a.value = std::move(*letValue);
@@ -1412,10 +1566,7 @@ Variant Interpreter::evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
     }
     Variant r;
     try {
-        InvokeKind k = kind;
-        if (k == InvokeKind::Method && !argExprs)
-            k = InvokeKind::Method;
-        r = invokeObject(o, m.name, k, args);
+        r = invokeObject(o, m.name, kind, args);
     } catch (...) {
         releaseArguments(args);
         throw;
@@ -1528,6 +1679,17 @@ void Interpreter::assign(const Expr& target, Variant value, bool isSet, Frame& f
                 raise(err::ObjectRequired);
             evalMember(static_cast<const MemberExpr&>(*c.callee), f, kind, &c.args, &v);
             return;
+        }
+        if (c.callee->kind == ExprKind::Name) {
+            const auto& n = static_cast<const NameExpr&>(*c.callee);
+            NameTarget t = findName(n, f, false);
+            if (t.var && !t.constant && t.var->isArray()) {
+                Variant v = prepareValue(std::move(value), isSet);
+                if (v.isString())
+                    checkString(v.text().size());
+                *arrayElement(*t.var, c.args, f, true) = std::move(v);
+                return;
+            }
         }
         std::vector<Argument> args;
         evalArguments(c.args, f, args, false);

@@ -135,7 +135,12 @@ public:
 
     // For built-ins and objects.
     ErrObject& errObject() { return *m_err; }
-    Variant valueOf(const Variant& v);   // an object's default value; others unchanged
+    // An object's default value; other values unchanged.
+    Variant valueOf(const Variant& value) {
+        const Variant& v = value.deref();
+        return v.isObject() ? defaultOf(v) : v;
+    }
+    Variant defaultOf(const Variant& object);
     Variant callProcedure(const Procedure& proc, ClassInstance* me, std::span<Variant> args);
     Variant executeCode(Frame& caller, std::u16string_view code, bool global);
     Variant evalCode(Frame& caller, std::u16string_view expression);
@@ -174,7 +179,23 @@ private:
 
     // Expressions.
     Variant eval(const Expr& e, Frame& f);
-    Variant evalScalar(const Expr& e, Frame& f) { return valueOf(eval(e, f)); }
+    Variant evalScalar(const Expr& e, Frame& f) {
+        Variant v = eval(e, f);
+        if (v.isObject())
+            return defaultOf(v);
+        return v;
+    }
+    int32_t evalIndex(const Expr& e, Frame& f) {
+        Variant v = eval(e, f);
+        switch (v.tag()) {
+        case Variant::Tag::Integer: return v.asInteger();
+        case Variant::Tag::Long: return v.asLong();
+        default: return toLongSlow(v);
+        }
+    }
+    int32_t toLongSlow(const Variant& v);
+    Variant* arrayElement(Variant& arrayVar, const std::vector<ExprPtr>& subscripts, Frame& f,
+                          bool forWrite);
     Variant evalName(const NameExpr& n, Frame& f);
     Variant evalCall(const CallExpr& c, Frame& f);
     Variant evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
@@ -201,6 +222,11 @@ private:
                        bool byRef);
     Argument evalArgument(const Expr& e, Frame& f, bool byRef);
     Variant invokeProcedure(const Procedure& p, ClassInstance* me, std::span<Argument> args);
+    // Calls a script procedure with argument expressions bound straight into its slots.
+    Variant callScript(const Procedure& p, ClassInstance* me, const std::vector<ExprPtr>& args,
+                       Frame& caller);
+    Variant runFrame(const Procedure& p, ClassInstance* me, Variant* slots);
+    Variant callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f);
     Variant invokeObject(Object* o, std::u16string_view name, InvokeKind kind,
                          std::span<Argument> args);
     Variant invokeClassMember(ClassInstance& inst, const ClassMember& m, std::u16string_view name,

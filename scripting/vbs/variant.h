@@ -72,7 +72,10 @@ public:
     };
 
     Variant() noexcept { m_u.i64 = 0; }
-    Variant(const Variant& o) noexcept : m_tag(o.m_tag), m_u(o.m_u) { retain(); }
+    Variant(const Variant& o) noexcept : m_tag(o.m_tag), m_u(o.m_u) {
+        if (m_tag >= Tag::String && m_tag <= Tag::Array)
+            retain();
+    }
     Variant(Variant&& o) noexcept : m_tag(o.m_tag), m_u(o.m_u) { o.m_tag = Tag::Empty; }
     Variant& operator=(const Variant& o) noexcept {
         if (this != &o) {
@@ -89,7 +92,7 @@ public:
         return *this;
     }
     ~Variant() {
-        if (m_tag >= Tag::String)
+        if (m_tag >= Tag::String && m_tag <= Tag::Array)
             releaseSlow();
     }
     void swap(Variant& o) noexcept {
