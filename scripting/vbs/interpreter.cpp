@@ -477,7 +477,6 @@ Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
     switch (s.kind) {
     case StmtKind::Assign: execAssign(static_cast<const AssignStmt&>(s), f); return Flow::Normal;
     case StmtKind::Call: {
-        tick();
         const Expr& call = *static_cast<const CallStmt&>(s).call;
         if (call.kind == ExprKind::Member) {
             evalMember(static_cast<const MemberExpr&>(call), f, InvokeKind::Method, nullptr, nullptr);
@@ -713,7 +712,18 @@ Interpreter::Flow Interpreter::execDo(const DoStmt& s, Frame& f) {
 }
 
 void Interpreter::execAssign(const AssignStmt& s, Frame& f) {
-    tick();
+    if (!s.isSet && !s.appendPiece && s.target->kind == ExprKind::Name &&
+        static_cast<const NameExpr&>(*s.target).scope == NameScope::Local) {
+        // The common "local = value": no lookup, no object or array checks when plain.
+        Variant v = eval(*s.value, f);
+        Variant& dst = f.slots[static_cast<const NameExpr&>(*s.target).slot].deref();
+        if (v.tag() < Tag::String && dst.tag() != Tag::Array) {
+            dst = std::move(v);
+            return;
+        }
+        store(dst, prepareValue(std::move(v), false));
+        return;
+    }
     if (s.appendPiece) {
         // "x = x & piece": append to x's own string when nobody else holds it.
         Variant piece = evalScalar(*s.appendPiece, f);
@@ -975,7 +985,12 @@ Object* Interpreter::objectOf(const Variant& value, const std::u16string& what) 
 Variant Interpreter::eval(const Expr& e, Frame& f) {
     switch (e.kind) {
     case ExprKind::Literal: return static_cast<const LiteralExpr&>(e).value;
-    case ExprKind::Name: return evalName(static_cast<const NameExpr&>(e), f);
+    case ExprKind::Name: {
+        const auto& n = static_cast<const NameExpr&>(e);
+        if (n.scope == NameScope::Local)
+            return f.slots[n.slot].deref();
+        return evalName(n, f);
+    }
     case ExprKind::Call: return evalCall(static_cast<const CallExpr&>(e), f);
     case ExprKind::Member:
         return evalMember(static_cast<const MemberExpr&>(e), f, InvokeKind::Get, nullptr, nullptr);
@@ -1003,10 +1018,72 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
             raise(err::ObjectRequired);
         return Variant::boolean(l.deref().asObject() == r.deref().asObject());
     }
-    const Variant l = evalScalar(*b.lhs, f);
-    const Variant r = evalScalar(*b.rhs, f);
-    // Fast paths for the common small-integer cases.
-    if (l.tag() == Tag::Integer && r.tag() == Tag::Integer) {
+    // Locals and literals are read in place rather than copied.
+    Variant lTemp, rTemp;
+    const Variant* lp = peek(*b.lhs, f);
+    if (!lp || lp->isObject()) {
+        lTemp = lp ? defaultOf(*lp) : evalScalar(*b.lhs, f);
+        lp = &lTemp;
+    }
+    const Variant* rp = peek(*b.rhs, f);
+    if (!rp || rp->isObject()) {
+        rTemp = rp ? defaultOf(*rp) : evalScalar(*b.rhs, f);
+        rp = &rTemp;
+    }
+    const Variant& l = *lp;
+    const Variant& r = *rp;
+    // Fast paths for the common integer and floating cases; anything unusual (overflow,
+    // strings, Null, dates) goes the general way.
+    const Tag lt = l.tag(), rt = r.tag();
+    if ((lt == Tag::Long || lt == Tag::Integer) && (rt == Tag::Long || rt == Tag::Integer) &&
+        (lt == Tag::Long || rt == Tag::Long)) {
+        const int64_t x = lt == Tag::Long ? l.asLong() : l.asInteger();
+        const int64_t y = rt == Tag::Long ? r.asLong() : r.asInteger();
+        switch (b.op) {
+        case BinaryOp::Add:
+            if (x + y >= INT32_MIN && x + y <= INT32_MAX)
+                return Variant::longValue(int32_t(x + y));
+            break;
+        case BinaryOp::Sub:
+            if (x - y >= INT32_MIN && x - y <= INT32_MAX)
+                return Variant::longValue(int32_t(x - y));
+            break;
+        case BinaryOp::Lt: return Variant::boolean(x < y);
+        case BinaryOp::Le: return Variant::boolean(x <= y);
+        case BinaryOp::Gt: return Variant::boolean(x > y);
+        case BinaryOp::Ge: return Variant::boolean(x >= y);
+        case BinaryOp::Eq: return Variant::boolean(x == y);
+        case BinaryOp::Ne: return Variant::boolean(x != y);
+        default: break;
+        }
+    } else if ((lt == Tag::Double || rt == Tag::Double) &&
+               (lt == Tag::Double || lt == Tag::Long || lt == Tag::Integer) &&
+               (rt == Tag::Double || rt == Tag::Long || rt == Tag::Integer)) {
+        const double x = lt == Tag::Double ? l.asDouble() : lt == Tag::Long ? l.asLong() : l.asInteger();
+        const double y = rt == Tag::Double ? r.asDouble() : rt == Tag::Long ? r.asLong() : r.asInteger();
+        switch (b.op) {
+        case BinaryOp::Add:
+            if (std::isfinite(x + y))
+                return Variant::dbl(x + y);
+            break;
+        case BinaryOp::Sub:
+            if (std::isfinite(x - y))
+                return Variant::dbl(x - y);
+            break;
+        case BinaryOp::Mul:
+            if (std::isfinite(x * y))
+                return Variant::dbl(x * y);
+            break;
+        case BinaryOp::Lt: return Variant::boolean(x < y);
+        case BinaryOp::Le: return Variant::boolean(x <= y);
+        case BinaryOp::Gt: return Variant::boolean(x > y);
+        case BinaryOp::Ge: return Variant::boolean(x >= y);
+        case BinaryOp::Eq: return Variant::boolean(x == y);
+        case BinaryOp::Ne: return Variant::boolean(x != y);
+        default: break;
+        }
+    }
+    if (lt == Tag::Integer && rt == Tag::Integer) {
         const int32_t x = l.asInteger(), y = r.asInteger();
         switch (b.op) {
         case BinaryOp::Add:

@@ -194,6 +194,14 @@ private:
         }
     }
     int32_t toLongSlow(const Variant& v);
+    // The value of a local or a literal without copying it; null for anything else.
+    static const Variant* peek(const Expr& e, Frame& f) {
+        if (e.kind == ExprKind::Literal)
+            return &static_cast<const LiteralExpr&>(e).value;
+        if (e.kind == ExprKind::Name && static_cast<const NameExpr&>(e).scope == NameScope::Local)
+            return &f.slots[static_cast<const NameExpr&>(e).slot].deref();
+        return nullptr;
+    }
     Variant* arrayElement(Variant& arrayVar, const std::vector<ExprPtr>& subscripts, Frame& f,
                           bool forWrite);
     Variant evalName(const NameExpr& n, Frame& f);

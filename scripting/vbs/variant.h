@@ -3,7 +3,9 @@
 // arrays and objects are reference-counted (arrays copy on write, since assigning an
 // array copies it).
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +53,11 @@ struct ArrayData {
 // How a member is reached: calling it, reading it, assigning a value, assigning an object.
 enum class InvokeKind : uint8_t { Method, Get, Let, Set };
 
+// Payloads are written as one 8-byte store and read through the narrower member: on a
+// little-endian machine that is the same value, and copying a Variant (an 8-byte load)
+// then never waits on a partial store.
+static_assert(std::endian::native == std::endian::little);
+
 class Variant {
 public:
     enum class Tag : uint8_t {
@@ -77,17 +84,24 @@ public:
             retain();
     }
     Variant(Variant&& o) noexcept : m_tag(o.m_tag), m_u(o.m_u) { o.m_tag = Tag::Empty; }
+    // The old value is released after the new one is in place, so a Class_Terminate
+    // run by that release already sees the variable's new value.
     Variant& operator=(const Variant& o) noexcept {
         if (this != &o) {
-            Variant tmp(o);
-            swap(tmp);
+            Variant old(std::move(*this));
+            m_tag = o.m_tag;
+            m_u = o.m_u;
+            if (m_tag >= Tag::String && m_tag <= Tag::Array)
+                retain();
         }
         return *this;
     }
     Variant& operator=(Variant&& o) noexcept {
         if (this != &o) {
-            Variant tmp(std::move(o));
-            swap(tmp);
+            Variant old(std::move(*this));
+            m_tag = o.m_tag;
+            m_u = o.m_u;
+            o.m_tag = Tag::Empty;
         }
         return *this;
     }
@@ -103,27 +117,29 @@ public:
     static Variant null() { return make(Tag::Null); }
     static Variant boolean(bool b) {
         Variant v = make(Tag::Boolean);
-        v.m_u.b = b;
+        v.m_u.i64 = b ? 1 : 0;
         return v;
     }
     static Variant byte(uint8_t b) {
         Variant v = make(Tag::Byte);
-        v.m_u.u8 = b;
+        v.m_u.i64 = b;
         return v;
     }
     static Variant integer(int16_t i) {
         Variant v = make(Tag::Integer);
-        v.m_u.i16 = i;
+        v.m_u.i64 = uint16_t(i);
         return v;
     }
     static Variant longValue(int32_t l) {
         Variant v = make(Tag::Long);
-        v.m_u.i32 = l;
+        v.m_u.i64 = uint32_t(l);
         return v;
     }
     static Variant single(float f) {
         Variant v = make(Tag::Single);
-        v.m_u.f = f;
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        v.m_u.i64 = bits;
         return v;
     }
     static Variant dbl(double d) {
@@ -145,7 +161,7 @@ public:
     }
     static Variant errorValue(int32_t code) {
         Variant v = make(Tag::Error);
-        v.m_u.i32 = code;
+        v.m_u.i64 = uint32_t(code);
         return v;
     }
     static Variant string(std::u16string s);
