@@ -7,6 +7,7 @@
 #include "scripting/vbs/parser.h"
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cmath>
 #include <cstring>
 
@@ -90,7 +91,17 @@ void Interpreter::runTerminate(ClassInstance& inst) {
 
 // Life cycle ------------------------------------------------------------------------
 
+// Half of the thread's stack limit (the main thread's is the soft RLIMIT_STACK), at most
+// 64 MiB, 4 MiB when unknown.
+static std::size_t nativeStackBudget() {
+    rlimit rl{};
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur > 0)
+        return std::min<std::size_t>(std::size_t(rl.rlim_cur) / 2, std::size_t(64) << 20);
+    return std::size_t(4) << 20;
+}
+
 Interpreter::Interpreter() {
+    m_stackBudget = nativeStackBudget();
     m_err = new ErrObject;
     m_errRef = Variant::object(m_err);
     for (const Builtin& b : builtins::all()) {
@@ -175,6 +186,8 @@ void Interpreter::addNamedObject(std::u16string_view name, Object* object, bool 
 struct Interpreter::EntryGuard {
     explicit EntryGuard(Interpreter& i) : interp(i) {
         if (interp.m_entryDepth++ == 0) {
+            char here;
+            interp.m_stackBase = &here;
             interp.m_stepBase = interp.m_steps;
             if (interp.m_timeBudget.count() > 0)
                 interp.m_deadline = std::chrono::steady_clock::now() + interp.m_timeBudget;
@@ -1428,7 +1441,11 @@ Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
 
 // Runs a procedure whose parameters are already in its slots; frees the slots.
 Variant Interpreter::runFrame(const Procedure& p, ClassInstance* me, Variant* slots) {
-    if (m_depth >= m_maxDepth) {
+    // Besides the call depth, the native stack itself is watched: frames are larger in
+    // instrumented builds and deep expressions take more per call.
+    char here;
+    const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
+    if (m_depth >= m_maxDepth || stackLow) {
         freeSlots(slots, p.slotCount);
         raise(err::OutOfStack);
     }

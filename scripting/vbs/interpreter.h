@@ -299,6 +299,8 @@ private:
     uint64_t m_stepBase = 0;
     std::chrono::milliseconds m_timeBudget{0}; // 0: none
     std::chrono::steady_clock::time_point m_deadline;
+    const char* m_stackBase = nullptr; // native stack at the outermost entry
+    std::size_t m_stackBudget = 0;      // bytes of native stack calls may use
     std::size_t m_maxString = std::size_t(1) << 30;
     std::size_t m_maxArray = std::size_t(1) << 26;
     uint32_t m_rndSeed = 327680;

@@ -75,12 +75,48 @@ void Variant::releaseSlow() {
         break;
     case Tag::Array:
         if (--m_u.arr->refs == 0)
-            delete m_u.arr;
+            disposeArray(m_u.arr);
         break;
     default:
         break;
     }
     m_tag = Tag::Empty;
+}
+
+namespace {
+
+struct Dead {
+    Object* object;
+    ArrayData* array;
+};
+thread_local std::vector<Dead> t_dead;
+thread_local bool t_disposing = false;
+
+void drain() {
+    t_disposing = true;
+    while (!t_dead.empty()) {
+        const Dead d = t_dead.back();
+        t_dead.pop_back();
+        if (d.array)
+            delete d.array;
+        else
+            Object::lastReleasedOf(d.object);
+    }
+    t_disposing = false;
+}
+
+} // namespace
+
+void Object::dispose(Object* o) {
+    t_dead.push_back({o, nullptr});
+    if (!t_disposing)
+        drain();
+}
+
+void disposeArray(ArrayData* a) {
+    t_dead.push_back({nullptr, a});
+    if (!t_disposing)
+        drain();
 }
 
 bool Variant::appendInPlace(std::u16string_view piece) {

@@ -254,7 +254,7 @@ public:
     void retain() { ++m_refs; }
     void release() {
         if (--m_refs == 0)
-            lastReleased();
+            dispose(this);
     }
     int refCount() const { return m_refs; }
 
@@ -288,8 +288,18 @@ protected:
     virtual void lastReleased() { delete this; }
 
 private:
+    friend class Variant;
+    // Runs lastReleased() for this and for everything it releases in turn, one after
+    // another rather than nested, so that a long chain of objects or deeply nested
+    // arrays cannot exhaust the native stack when it goes.
+    static void dispose(Object* o);
     int m_refs = 0;
+
+public:
+    static void lastReleasedOf(Object* o) { o->lastReleased(); } // for the disposal queue
 };
+
+void disposeArray(ArrayData* a); // the array counterpart of Object::dispose
 
 // Case-insensitive comparison of names (ASCII letters fold; names are ASCII in practice).
 bool sameName(std::u16string_view a, std::u16string_view b);
