@@ -471,6 +471,8 @@ Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
 bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
     if (!f.resumeNext) {
         Variant v = evalScalar(e, f);
+        if (v.tag() == Tag::Boolean)
+            return v.asBool();
         return !v.isNull() && toBool(v);
     }
     // Under On Error Resume Next a failing condition resumes with the statement after
@@ -1045,9 +1047,29 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
     }
     const Variant& l = *lp;
     const Variant& r = *rp;
+    const Tag lt = l.tag(), rt = r.tag();
+    if (lt == Tag::Integer && rt == Tag::Integer) {
+        const int32_t x = l.asInteger(), y = r.asInteger();
+        switch (b.op) {
+        case BinaryOp::Add:
+            if (x + y >= -32768 && x + y <= 32767)
+                return Variant::integer(int16_t(x + y));
+            break;
+        case BinaryOp::Sub:
+            if (x - y >= -32768 && x - y <= 32767)
+                return Variant::integer(int16_t(x - y));
+            break;
+        case BinaryOp::Lt: return Variant::boolean(x < y);
+        case BinaryOp::Le: return Variant::boolean(x <= y);
+        case BinaryOp::Gt: return Variant::boolean(x > y);
+        case BinaryOp::Ge: return Variant::boolean(x >= y);
+        case BinaryOp::Eq: return Variant::boolean(x == y);
+        case BinaryOp::Ne: return Variant::boolean(x != y);
+        default: break;
+        }
+    }
     // Fast paths for the common integer and floating cases; anything unusual (overflow,
     // strings, Null, dates) goes the general way.
-    const Tag lt = l.tag(), rt = r.tag();
     if ((lt == Tag::Long || lt == Tag::Integer) && (rt == Tag::Long || rt == Tag::Integer) &&
         (lt == Tag::Long || rt == Tag::Long)) {
         const int64_t x = lt == Tag::Long ? l.asLong() : l.asInteger();
@@ -1086,26 +1108,6 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
         case BinaryOp::Mul:
             if (std::isfinite(x * y))
                 return Variant::dbl(x * y);
-            break;
-        case BinaryOp::Lt: return Variant::boolean(x < y);
-        case BinaryOp::Le: return Variant::boolean(x <= y);
-        case BinaryOp::Gt: return Variant::boolean(x > y);
-        case BinaryOp::Ge: return Variant::boolean(x >= y);
-        case BinaryOp::Eq: return Variant::boolean(x == y);
-        case BinaryOp::Ne: return Variant::boolean(x != y);
-        default: break;
-        }
-    }
-    if (lt == Tag::Integer && rt == Tag::Integer) {
-        const int32_t x = l.asInteger(), y = r.asInteger();
-        switch (b.op) {
-        case BinaryOp::Add:
-            if (x + y >= -32768 && x + y <= 32767)
-                return Variant::integer(int16_t(x + y));
-            break;
-        case BinaryOp::Sub:
-            if (x - y >= -32768 && x - y <= 32767)
-                return Variant::integer(int16_t(x - y));
             break;
         case BinaryOp::Lt: return Variant::boolean(x < y);
         case BinaryOp::Le: return Variant::boolean(x <= y);
@@ -1192,6 +1194,10 @@ Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
     std::vector<Argument> args;
     if (callee.kind == ExprKind::Name) {
         const auto& n = static_cast<const NameExpr&>(callee);
+        // A procedure found before and still valid: call it straight away.
+        if (n.scope == NameScope::Global && n.generation == m_generation && n.symbol &&
+            n.symbol->kind == Symbol::Kind::Procedure)
+            return callScript(*n.symbol->procedure, nullptr, c.args, f);
         NameTarget t = findName(n, f, false);
         if (t.var) {
             if (t.var->isArray() && !c.args.empty())
