@@ -68,8 +68,6 @@ void ClassInstance::lastReleased() {
 void Interpreter::runTerminate(ClassInstance& inst) {
     // Class_Terminate runs whenever the last reference goes, possibly while an error
     // unwinds: its own errors are dropped and the current Err is kept.
-    ErrObject saved;
-    saved.set(ScriptError{m_err->number(), {}, {}, {}, 0, 0, {}, false, false});
     const int savedNumber = m_err->number();
     Variant desc, src;
     std::vector<Variant> none;
