@@ -1,0 +1,2 @@
+x = 5
+y = x.Length ' expect runtime error 424: Object required

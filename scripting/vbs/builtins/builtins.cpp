@@ -1,0 +1,15 @@
+#include "scripting/vbs/builtins/builtins.h"
+
+namespace vbs::builtins {
+
+const std::vector<Builtin>& all() {
+    static const std::vector<Builtin> table = [] {
+        std::vector<Builtin> t;
+        for (auto part : {core()})
+            t.insert(t.end(), part.begin(), part.end());
+        return t;
+    }();
+    return table;
+}
+
+} // namespace vbs::builtins

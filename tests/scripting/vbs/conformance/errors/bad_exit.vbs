@@ -1,0 +1,3 @@
+Sub S
+    Exit For ' expect compile error 1039: Invalid 'exit' statement
+End Sub

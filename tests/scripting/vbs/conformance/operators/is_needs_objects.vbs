@@ -1,0 +1,1 @@
+x = 1 Is 2 ' expect runtime error 424: Object required

@@ -1,0 +1,1 @@
+x = 0 / 0 ' expect runtime error 6: Overflow

@@ -1,0 +1,216 @@
+// The engine used the way the bot's script host uses it: one module per script file,
+// a "Global" module whose procedures every module sees, events run per module with
+// 438 meaning "not handled", host objects reached with and without their name.
+#include "scripting/vbs/conversion.h"
+#include "scripting/vbs/engine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vbs::Engine;
+using vbs::Variant;
+
+std::string text(const Variant& v) { return vbs::toUtf8(vbs::toString(v)); }
+
+// Stands in for the bot's ScriptClass: AddChat records, SetFlag writes its by-reference
+// argument, BotFlags is a read/write property, MakeTimer hands out a new object.
+class FakeHost final : public vbs::Object {
+public:
+    std::vector<std::string> chat;
+    int32_t flags = 0;
+
+    std::u16string typeName() const override { return u"ScriptClass"; }
+    bool hasMember(std::u16string_view name) const override {
+        for (auto m : {u"addchat", u"setflag", u"botflags", u"maketimer"})
+            if (vbs::sameName(name, m))
+                return true;
+        return false;
+    }
+    bool invoke(std::u16string_view name, vbs::InvokeKind kind, std::span<Variant> args,
+                Variant& result) override {
+        if (vbs::sameName(name, u"addchat")) {
+            std::string line;
+            for (auto& a : args)
+                line += text(a);
+            chat.push_back(line);
+            return true;
+        }
+        if (vbs::sameName(name, u"setflag")) {
+            if (args.size() != 2)
+                vbs::raise(vbs::err::WrongArgCount);
+            args[1] = Variant::boolean(vbs::sameName(vbs::toString(args[0]), u"on"));
+            result = Variant::string(std::u16string(u"done"));
+            return true;
+        }
+        if (vbs::sameName(name, u"botflags")) {
+            if (kind == vbs::InvokeKind::Let)
+                flags = vbs::toLong(args.back());
+            else
+                result = Variant::longValue(flags);
+            return true;
+        }
+        if (vbs::sameName(name, u"maketimer")) {
+            auto* t = new FakeHost;
+            if (args.empty())
+                vbs::raise(vbs::err::WrongArgCount);
+            t->flags = vbs::toLong(args[0]);
+            result = Variant::object(t);
+            return true;
+        }
+        return false;
+    }
+};
+
+class EngineTest : public testing::Test {
+protected:
+    EngineTest() {
+        host = new FakeHost;
+        keep = Variant::object(host);
+        engine.addObject(u"ssc", host, true);
+    }
+    Engine engine;
+    FakeHost* host;
+    Variant keep;
+};
+
+TEST_F(EngineTest, ModulesComeInCreationOrderAfterGlobal) {
+    engine.addModule(u"b.txt");
+    ASSERT_TRUE(engine.addCode(u"a.txt", u"x = 1"));
+    EXPECT_EQ(engine.modules(), (std::vector<std::u16string>{u"Global", u"b.txt", u"a.txt"}));
+    EXPECT_TRUE(engine.hasModule(u"A.TXT"));
+    engine.reset();
+    EXPECT_EQ(engine.modules(), std::vector<std::u16string>{u"Global"});
+}
+
+TEST_F(EngineTest, GlobalProceduresAndVariablesAreSeenFromEveryModule) {
+    ASSERT_TRUE(engine.addCode(u"Global", u"Dim shared\r\nFunction Twice(n)\r\nTwice = n * 2\r\nEnd Function"));
+    ASSERT_TRUE(engine.addCode(u"one.txt", u"Function Event_Load()\nshared = Twice(21)\nEnd Function"));
+    ASSERT_TRUE(engine.addCode(u"two.txt", u"Function Event_Load()\nEvent_Load = shared + 1\nEnd Function"));
+    Variant r;
+    ASSERT_TRUE(engine.run(u"one.txt", u"Event_Load", {}, &r));
+    ASSERT_TRUE(engine.run(u"two.txt", u"Event_Load", {}, &r));
+    EXPECT_EQ(text(r), "43");
+}
+
+TEST_F(EngineTest, EventsRunPerModuleAndAMissingProcedureIs438) {
+    ASSERT_TRUE(engine.addCode(u"Global", u"Sub Event_Usertalk(u, f, m, p) : AddChat \"global\" : End Sub"));
+    ASSERT_TRUE(engine.addCode(u"talk.txt", u"Sub Event_Usertalk(u, f, m, p) : AddChat u & \": \" & m : End Sub"));
+    ASSERT_TRUE(engine.addCode(u"quiet.txt", u"Dim nothingHere"));
+    int handled = 0, missing = 0;
+    for (const auto& module : engine.modules()) {
+        if (module == u"Global")
+            continue; // events are never raised in the global module
+        std::vector<Variant> args{Variant::string(std::u16string(u"bob")), Variant::longValue(0),
+                                  Variant::string(std::u16string(u"hi")), Variant::longValue(30)};
+        if (engine.run(module, u"Event_Usertalk", args))
+            ++handled;
+        else if (engine.lastError().number == 438)
+            ++missing;
+    }
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(host->chat, std::vector<std::string>{"bob: hi"});
+}
+
+TEST_F(EngineTest, ArgumentsGoByReferenceAndTheResultComesBack) {
+    ASSERT_TRUE(engine.addCode(u"veto.txt",
+                               u"Function Event_PressedEnter(text)\n"
+                               u"  text = UCase1(text)\n"
+                               u"  Event_PressedEnter = True\n"
+                               u"End Function\n"
+                               u"Function UCase1(s) : UCase1 = s & \"!\" : End Function"));
+    std::vector<Variant> args{Variant::string(std::u16string(u"hello"))};
+    Variant r;
+    ASSERT_TRUE(engine.run(u"veto.txt", u"Event_PressedEnter", args, &r));
+    EXPECT_EQ(text(args[0]), "hello!");
+    EXPECT_EQ(r.tag(), Variant::Tag::Boolean);
+    EXPECT_TRUE(r.asBool());
+}
+
+TEST_F(EngineTest, RunTimeErrorsCarryLineColumnAndSourceLine) {
+    ASSERT_TRUE(engine.addCode(u"bad.txt", u"Sub Event_Load()\r\n  Dim x\r\n  x = 1 / 0\r\nEnd Sub"));
+    EXPECT_FALSE(engine.run(u"bad.txt", u"Event_Load"));
+    const auto& e = engine.lastError();
+    EXPECT_EQ(e.number, 11);
+    EXPECT_EQ(vbs::toUtf8(e.description), "Division by zero");
+    EXPECT_EQ(e.line, 3);
+    EXPECT_EQ(e.column, 3);
+    EXPECT_EQ(vbs::toUtf8(e.lineText), "  x = 1 / 0");
+    EXPECT_FALSE(e.compile);
+}
+
+TEST_F(EngineTest, CompileErrorsCarryLineColumnAndKeepOtherModules) {
+    ASSERT_TRUE(engine.addCode(u"good.txt", u"Function F() : F = 1 : End Function"));
+    EXPECT_FALSE(engine.addCode(u"broken.txt", u"x = 1\nIf x Then\nEnd Iff"));
+    const auto& e = engine.lastError();
+    EXPECT_TRUE(e.compile);
+    EXPECT_EQ(e.number, 1012); // Expected 'If'
+    EXPECT_EQ(e.line, 3);
+    EXPECT_EQ(vbs::toUtf8(e.lineText), "End Iff");
+    Variant r;
+    EXPECT_TRUE(engine.run(u"good.txt", u"F", {}, &r));
+}
+
+TEST_F(EngineTest, HostMembersWorkWithAndWithoutTheObjectName) {
+    ASSERT_TRUE(engine.addCode(u"m.txt",
+                               u"AddChat \"direct\"\n"
+                               u"ssc.AddChat \"named\", 1\n"
+                               u"BotFlags = 8\n"
+                               u"ssc.BotFlags = ssc.BotFlags + BotFlags\n"
+                               u"Dim v : r = SetFlag(\"on\", v)\n"
+                               u"AddChat r & \" \" & v\n"
+                               u"Set t = MakeTimer(5)\n"
+                               u"AddChat TypeName(t) & t.BotFlags"));
+    EXPECT_EQ(host->chat, (std::vector<std::string>{"direct", "named1", "done True", "ScriptClass5"}));
+    EXPECT_EQ(host->flags, 16);
+}
+
+TEST_F(EngineTest, ModuleVariablesLiveUntilReset) {
+    ASSERT_TRUE(engine.addCode(u"c.txt", u"Dim count\nSub Tick : count = count + 1 : End Sub"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(engine.run(u"c.txt", u"Tick"));
+    Variant r;
+    ASSERT_TRUE(engine.eval(u"c.txt", u"count * 10", r));
+    EXPECT_EQ(text(r), "30");
+    engine.reset();
+    EXPECT_FALSE(engine.run(u"c.txt", u"Tick"));
+    EXPECT_EQ(engine.lastError().number, 438);
+}
+
+TEST_F(EngineTest, TimeBudgetStopsAnEndlessLoopEvenUnderResumeNext) {
+    engine.setTimeBudget(std::chrono::milliseconds(50));
+    ASSERT_TRUE(engine.addCode(u"loop.txt", u"Sub Spin\nOn Error Resume Next\nDo : x = x + 1 : Loop\nEnd Sub\nSub Ok : AddChat \"fine\" : End Sub"));
+    EXPECT_FALSE(engine.run(u"loop.txt", u"Spin"));
+    EXPECT_EQ(engine.lastError().number, vbs::err::BudgetExceeded);
+    EXPECT_EQ(engine.lastError().line, 3);
+    EXPECT_TRUE(engine.run(u"loop.txt", u"Ok")); // the next call gets a fresh budget
+    EXPECT_EQ(host->chat.back(), "fine");
+}
+
+TEST_F(EngineTest, EndlessRecursionIsOutOfStackSpace) {
+    ASSERT_TRUE(engine.addCode(u"r.txt", u"Function Down(n) : Down = Down(n + 1) : End Function"));
+    std::vector<Variant> args{Variant::integer(0)};
+    EXPECT_FALSE(engine.run(u"r.txt", u"Down", args));
+    EXPECT_EQ(engine.lastError().number, 28);
+    EXPECT_EQ(vbs::toUtf8(engine.lastError().description), "Out of stack space");
+}
+
+TEST_F(EngineTest, AppendedCreateTimerCodeBuildsTheHostObject) {
+    // The host appends this to every file it loads.
+    const std::u16string appended =
+        u"\r\nFunction CreateTimer(TimerName, Interval) \r\n"
+        u"Set CreateTimer = MakeTimer(Interval)\r\nEnd Function";
+    ASSERT_TRUE(engine.addCode(u"t.txt", u"Sub Event_Load : Set x = CreateTimer(\"a b\", 7) : AddChat x.BotFlags : End Sub" + appended));
+    ASSERT_TRUE(engine.run(u"t.txt", u"Event_Load"));
+    EXPECT_EQ(host->chat.back(), "7");
+}
+
+TEST_F(EngineTest, ClassTerminateRunsOnReset) {
+    ASSERT_TRUE(engine.addCode(u"k.txt", u"Class K\nSub Class_Terminate : AddChat \"gone\" : End Sub\nEnd Class\nSet keep = New K"));
+    EXPECT_TRUE(host->chat.empty());
+    engine.reset();
+    EXPECT_EQ(host->chat, std::vector<std::string>{"gone"});
+}
+
+} // namespace
