@@ -1,10 +1,12 @@
 #pragma once
 
 #include "net/chatnote.h"
+#include "net/producttable.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
+
+class ProgramFolder;
 
 // The answer to the server's version check, worked out here without a BNLS server.
 class LocalVersionCheck {
@@ -19,11 +21,16 @@ public:
     };
     static ArchiveKind archiveKind(const QString& archiveName);
 
+    // Where the lockdown module of a lockdown archive is looked for: the folder
+    // `lockdown`, the archive's file name with ".mpq" (any letter case) replaced by
+    // ".dll", matched without regard to letter case. Only the archive's file name is
+    // used: a folder part sent by the server never leads elsewhere.
+    static QString lockdownModulePath(const QString& archiveName, const ProgramFolder& folder);
+
     enum class Outcome {
-        Answered,            // the values below go into the CD-key check message
-        Failed,              // the hash files could not be hashed
-        LockdownUnavailable, // a lockdown archive: that check is not built in
-        UnknownArchive,      // an archive name of no known kind
+        Answered,       // the values below go into the CD-key check message
+        Failed,         // the files could not be hashed
+        UnknownArchive, // an archive name of no known kind
     };
     struct Result {
         Outcome outcome = Outcome::Failed;
@@ -37,7 +44,14 @@ public:
         bool disconnect() const { return outcome != Outcome::Answered; }
     };
 
-    // `hashFiles` are the three full paths of ProductTable::hashFiles.
+    // `files` are the product's files (ProductTable::hashFiles); the lockdown module is
+    // looked up in `folder`.
     static Result run(const QString& archiveName, const QByteArray& formula,
-                      const QStringList& hashFiles);
+                      const ProductTable::HashFiles& files, const ProgramFolder& folder);
+
+private:
+    static void runClassic(Result& result, const QString& archiveName, const QByteArray& formula,
+                           const ProductTable::HashFiles& files);
+    static void runLockdown(Result& result, const QString& archiveName, const QByteArray& formula,
+                            const ProductTable::HashFiles& files, const ProgramFolder& folder);
 };

@@ -71,6 +71,7 @@ ProductTable::HashFiles ProductTable::hashFiles(const ProductCode& code,
     }
     for (const QString& file : p->hashFiles)
         result.paths.append(folder.filePath(file));
+    if (!p->lockdownVideoBin.isEmpty()) result.videoBin = folder.filePath(p->lockdownVideoBin);
     return result;
 }
 

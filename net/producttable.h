@@ -41,6 +41,7 @@ public:
 
     struct HashFiles {
         QStringList paths; // three full paths, letter case matched to the files there
+        QString videoBin;  // full path of the lockdown check's video bin; empty if none
         ChatNotes notes;
     };
     // An unrecognised product gets the StarCraft files, with a note saying so.

@@ -31,18 +31,8 @@ constexpr std::uint32_t rotl(std::uint32_t v, unsigned n) {
 
 } // namespace
 
-Digest brokenSha1(std::span<const std::uint8_t> data) {
-    std::uint8_t block[64] = {};
-    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), sizeof block), block);
-
-    std::uint32_t w[80];
-    for (int j = 0; j < 16; ++j)
-        w[j] = loadLe32(block + 4 * j);
-    for (int j = 16; j < 80; ++j)
-        w[j] = rotl(1, (w[j - 3] ^ w[j - 8] ^ w[j - 14] ^ w[j - 16]) % 32);
-
-    const std::uint32_t iv[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    std::uint32_t a = iv[0], b = iv[1], c = iv[2], d = iv[3], e = iv[4];
+void detail::sha1Rounds(std::uint32_t (&state)[5], const std::uint32_t (&w)[80]) {
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     for (int j = 0; j < 80; ++j) {
         std::uint32_t f, k;
         if (j < 20) {
@@ -65,10 +55,28 @@ Digest brokenSha1(std::span<const std::uint8_t> data) {
         b = a;
         a = t;
     }
-    const std::uint32_t result[5] = {iv[0] + a, iv[1] + b, iv[2] + c, iv[3] + d, iv[4] + e};
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+}
+
+Digest brokenSha1(std::span<const std::uint8_t> data) {
+    std::uint8_t block[64] = {};
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), sizeof block), block);
+
+    std::uint32_t w[80];
+    for (int j = 0; j < 16; ++j)
+        w[j] = loadLe32(block + 4 * j);
+    for (int j = 16; j < 80; ++j)
+        w[j] = rotl(1, (w[j - 3] ^ w[j - 8] ^ w[j - 14] ^ w[j - 16]) % 32);
+
+    std::uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    detail::sha1Rounds(state, w);
     Digest out{};
     for (int i = 0; i < 5; ++i)
-        storeLe32(out.data() + 4 * i, result[i]);
+        storeLe32(out.data() + 4 * i, state[i]);
     return out;
 }
 

@@ -20,4 +20,10 @@ Digest sha1(std::string_view text);
 // little-endian.
 Digest brokenSha1(std::span<const std::uint8_t> data);
 
+namespace detail {
+// The 80 rounds of SHA-1 over an expanded message schedule, added into `state`. The
+// Battle.net variants share them and differ only in how they build the schedule.
+void sha1Rounds(std::uint32_t (&state)[5], const std::uint32_t (&w)[80]);
+} // namespace detail
+
 } // namespace bncs
