@@ -1,11 +1,20 @@
 #include "core/bot.h"
 
+#include <QStringListModel>
+
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
       m_secrets(m_folder.filePath(QStringLiteral(".tarrow-key"))), m_chat(*this), m_errors(*this),
       m_settingsFile(*this), m_profiles(*this), m_lifecycle(*this) {
     m_lifecycle.setLoader(Lifecycle::LoadStep::Profile, [this] { m_profiles.reloadConfig(); });
     m_lifecycle.setSaver(Lifecycle::SaveStep::Profile, [this] { m_profiles.saveActive(); });
+    m_noMembers = std::make_unique<QStringListModel>();
+    m_channelMembers = m_noMembers.get();
+}
+
+void Bot::setChannelMembers(QAbstractItemModel* model) {
+    m_channelMembers = model ? model : m_noMembers.get();
+    emit channelMembersChanged(m_channelMembers);
 }
 
 Bot::~Bot() = default;
