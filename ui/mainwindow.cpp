@@ -374,7 +374,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (handleKey(key->key(), key->modifiers()))
+        auto* widget = static_cast<QWidget*>(watched);
+        // A key the focus widget leaves alone travels on to its parents: one press is
+        // handled once, where it first arrives.
+        const bool travelling = m_lastKey.widget && widget->isAncestorOf(m_lastKey.widget) &&
+                                key->timestamp() == m_lastKey.timestamp &&
+                                key->key() == m_lastKey.key;
+        m_lastKey = {widget, key->timestamp(), key->key()};
+        if (!travelling && handleKey(key->key(), key->modifiers()))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -122,4 +122,9 @@ private:
     Qt::WindowStates m_lastState = Qt::WindowNoState;
     QSize m_sizeBeforeChatOff;
     bool m_noPollingSaid = false;
+    struct KeySeen {
+        QPointer<QWidget> widget;
+        quint64 timestamp = 0;
+        int key = 0;
+    } m_lastKey;
 };
