@@ -31,7 +31,7 @@ AboutBox::AboutBox(QWidget* parent)
                              "bans, protections, commands and scripts.\n\n"
                              "Built with Qt and OpenSSL.\n"
                              "Thanks to everyone who documented the Battle.net protocol."));
-    credits->setFixedHeight(110);
+    credits->setFixedHeight(150);
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -6,12 +6,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-ChatView::ChatView(ChatViewModel& model, QWidget* parent) : QTextEdit(parent), m_model(model) {
+ChatView::ChatView(ChatViewModel& model, QWidget* parent) : QPlainTextEdit(parent), m_model(model) {
     setReadOnly(true);
     setUndoRedoEnabled(false);
-    setAcceptRichText(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setFrameShape(QFrame::NoFrame);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::black);

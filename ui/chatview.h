@@ -2,7 +2,7 @@
 
 #include "core/chatviewmodel.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <deque>
@@ -10,7 +10,7 @@
 // The chat view: shows a ChatViewModel as coloured text on black. Changes are collected
 // and applied in one batch shortly after they arrive, so a burst of lines costs one
 // repaint, and text that the size cap removes before it was ever shown is never laid out.
-class ChatView : public QTextEdit {
+class ChatView : public QPlainTextEdit {
     Q_OBJECT
 public:
     // How long changes are collected before they are shown.

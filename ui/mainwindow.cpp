@@ -312,9 +312,21 @@ void MainWindow::onChatWindowMode(bool shown) {
     }
 }
 
+bool MainWindow::trayAvailable() const {
+    return m_ports.trayAvailable ? m_ports.trayAvailable()
+                                 : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void MainWindow::minimizeToTray() {
-    hide();
     m_tray->setToolTip(WindowText::trayTooltip(windowTitle()));
+    // Without a tray the window stays minimised in the task bar: hidden, nothing could
+    // bring it back.
+    if (!trayAvailable()) {
+        if (!(windowState() & Qt::WindowMinimized))
+            showMinimized();
+        return;
+    }
+    hide();
     m_tray->show();
 }
 
@@ -327,20 +339,26 @@ void MainWindow::restoreFromTray() {
 }
 
 void MainWindow::hideForKey() {
-    hide();
     if (m_profileDialog)
         m_profileDialog->hide();
-    if (!m_hideKey.canPoll()) {
-        // Nothing can see the keys while the window is hidden: the tray icon brings it back.
-        if (!m_noPollingSaid) {
-            m_noPollingSaid = true;
-            m_bot.AddChat(QStringLiteral("The hide key works only while the window has the focus "
-                                         "on this display; use the tray icon to show the window "
-                                         "again."),
-                          Color::Orange);
-        }
+    if (m_hideKey.canPoll()) {
+        hide();
+        return;
+    }
+    // Nothing can see the keys while the window is hidden: the tray icon (or, without a
+    // tray, the task bar) brings it back.
+    if (!m_noPollingSaid) {
+        m_noPollingSaid = true;
+        m_bot.AddChat(QStringLiteral("The hide key works only while the window has the focus on "
+                                     "this display; use the tray icon to show the window again."),
+                      Color::Orange);
+    }
+    if (trayAvailable()) {
+        hide();
         m_tray->setToolTip(WindowText::trayTooltip(windowTitle()));
         m_tray->show();
+    } else {
+        showMinimized();
     }
 }
 
@@ -441,7 +459,8 @@ void MainWindow::start() {
     switch (life.startMode()) {
     case 1:
         showMinimized();
-        minimizeToTray();
+        if (trayAvailable())
+            minimizeToTray();
         life.runLoadSequence();
         break;
     case 2:

@@ -28,6 +28,8 @@ struct UiPorts {
     News* news = nullptr;
     KeyState* keys = nullptr; // null: the keyboard cannot be read while hidden
     QString program;          // this executable, for "Load Instance"
+    // Whether the desktop shows tray icons; null: ask QSystemTrayIcon.
+    std::function<bool()> trayAvailable;
 };
 
 // The main window: chat view, side panel with the channel list, send box, menus, tray
@@ -94,6 +96,7 @@ private:
     void showChannelMenu(const QPoint& pos);
     void hideForKey();
     void runLoadSequence();
+    bool trayAvailable() const;
     QAction* addAction(QMenu* menu, const QString& text, const QKeySequence& key,
                        std::function<void()> run);
 

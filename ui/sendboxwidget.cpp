@@ -21,6 +21,8 @@ SendBoxWidget::SendBoxWidget(Bot& bot, QWidget* parent)
     pal.setColor(QPalette::ButtonText, Qt::white);
     setPalette(pal);
     lineEdit()->setPalette(pal);
+    // Keys reach the box itself when it has the focus, or its line edit directly.
+    installEventFilter(this);
     lineEdit()->installEventFilter(this);
     // Choosing a line from the list puts it into the box without sending it.
     connect(this, &QComboBox::textActivated, this, [this](const QString& text) { setText(text); });
@@ -75,7 +77,7 @@ void SendBoxWidget::onTextEdited(const QString& text) {
 }
 
 bool SendBoxWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             pressEnter();

@@ -33,6 +33,7 @@ struct WindowFixture {
     FakeHttpFetch http;
     News news{t.bot(), http};
     QStringList sent;
+    bool trayShown = true; // whether the desktop has a tray
     std::unique_ptr<MainWindow> window;
 
     WindowFixture() {
@@ -40,7 +41,8 @@ struct WindowFixture {
     }
     MainWindow& make() {
         window = std::make_unique<MainWindow>(
-            t.bot(), UiPorts{&shell, &news, nullptr, QCoreApplication::applicationFilePath()});
+            t.bot(), UiPorts{&shell, &news, nullptr, QCoreApplication::applicationFilePath(),
+                             [this] { return trayShown; }});
         window->show();
         return *window;
     }
@@ -150,6 +152,22 @@ TEST(MainWindow, MinimisingGoesToTheTrayWithTheTitleCut) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.trayIcon()->isVisible());
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized); // back as it was
+}
+
+TEST(MainWindow, WithoutATrayMinimisingKeepsTheWindowReachable) {
+    WindowFixture f;
+    f.trayShown = false;
+    MainWindow& w = f.make();
+    w.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(w.trayIcon()->isVisible());
+    // The hide key cannot hide it either, with no keyboard polling and no tray.
+    f.t->profile().HideKey = u'5';
+    w.showNormal();
+    QTest::keyClick(f.input(), Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST(MainWindow, TrayMenuOffersItsEntries) {
