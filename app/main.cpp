@@ -46,20 +46,19 @@ int main(int argc, char** argv) {
     const bool desktop = wantsDesktop(argc, argv);
     std::unique_ptr<QCoreApplication> app;
 #ifdef TARROW_HAVE_GUI
-    if (desktop)
-        app = std::make_unique<QApplication>(argc, argv);
+    if (desktop) app = std::make_unique<QApplication>(argc, argv);
 #endif
-    if (!app)
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarrow"));
     QCoreApplication::setApplicationVersion(Lifecycle::versionText());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tarrow, a channel-operator bot for Battle.net chat."));
+    parser.setApplicationDescription(
+        QStringLiteral("Tarrow, a channel-operator bot for Battle.net chat."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption consoleOption(QStringLiteral("console"),
-                                           QStringLiteral("Run in the terminal, without a window."));
+    const QCommandLineOption consoleOption(
+        QStringLiteral("console"), QStringLiteral("Run in the terminal, without a window."));
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
         QStringLiteral("Keep the bot's files in <folder> (default: $TARROW_HOME, the program's "
@@ -69,10 +68,10 @@ int main(int argc, char** argv) {
     parser.addOption(dirOption);
     parser.process(*app);
 
-    const QString root = ProgramFolder::resolve(
-        parser.value(dirOption), qEnvironmentVariable("TARROW_HOME"),
-        QCoreApplication::applicationDirPath(), qEnvironmentVariable("XDG_DATA_HOME"),
-        QDir::homePath());
+    const QString root =
+        ProgramFolder::resolve(parser.value(dirOption), qEnvironmentVariable("TARROW_HOME"),
+                               QCoreApplication::applicationDirPath(),
+                               qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
     if (!QDir().mkpath(root))
         std::fprintf(stderr, "tarrow: cannot create the folder %s; nothing will be saved.\n",
                      qPrintable(root));
@@ -81,8 +80,7 @@ int main(int argc, char** argv) {
     QtTimerFactory timers;
     TerminalFrontEnd* terminal = nullptr;
     BotPorts ports{&clock, &timers, [&terminal](int exitCode) {
-                       if (terminal)
-                           terminal->restoreTerminal();
+                       if (terminal) terminal->restoreTerminal();
                        std::fflush(nullptr);
                        std::_Exit(exitCode);
                    }};
@@ -95,8 +93,8 @@ int main(int argc, char** argv) {
     if (desktop) {
         DesktopShell shell;
         const std::unique_ptr<X11KeyState> keys = X11KeyState::open();
-        MainWindow window(bot, UiPorts{&shell, &news, keys.get(),
-                                       QCoreApplication::applicationFilePath()});
+        MainWindow window(
+            bot, UiPorts{&shell, &news, keys.get(), QCoreApplication::applicationFilePath(), {}});
         window.start();
         return app->exec();
     }

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int kLines = 10000;
-const QString kLine = QStringLiteral("\u00C1QUser\u00C1P: a line of channel chat, as long as most are.");
+const QString kLine =
+    QStringLiteral("\u00C1QUser\u00C1P: a line of channel chat, as long as most are.");
 
 void addLines(TestBot& bot, int count) {
     for (int i = 0; i < count; ++i)
@@ -64,8 +65,7 @@ BENCHMARK(BM_ViewPerLine)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

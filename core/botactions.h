@@ -13,7 +13,7 @@ enum class BotAction {
     ReloadScripts, // unload, then load the scripts
     LoadUsers,
     LoadSafelist,
-    LoadBanlist,   // the banlist and the tag bans
+    LoadBanlist, // the banlist and the tag bans
 };
 
 class BotActions {
@@ -23,8 +23,7 @@ public:
     // Runs the action; false when none is registered.
     bool run(BotAction action) {
         const auto it = m_actions.find(action);
-        if (it == m_actions.end() || !it->second)
-            return false;
+        if (it == m_actions.end() || !it->second) return false;
         it->second();
         return true;
     }

@@ -11,21 +11,20 @@ HideKey::HideKey(Bot& bot, KeyState* keys)
 
 HideKey::~HideKey() = default;
 
-bool HideKey::polling() const { return m_timer->isActive(); }
+bool HideKey::polling() const {
+    return m_timer->isActive();
+}
 
 void HideKey::hideWindow() {
     m_timer->stop();
     m_timer->setInterval(kFirstPollMs);
-    if (m_keys)
-        m_timer->start();
-    if (m_hide)
-        m_hide();
+    if (m_keys) m_timer->start();
+    if (m_hide) m_hide();
     m_bot.AddChat(QStringLiteral("Window hidden"), Color::Magenta);
 }
 
 void HideKey::showWindow() {
-    if (m_show)
-        m_show();
+    if (m_show) m_show();
     m_bot.AddChat(QStringLiteral("Window visible"), Color::Magenta);
     m_timer->stop();
 }
@@ -36,18 +35,15 @@ void HideKey::poll() {
         m_timer->start();
     }
     const bool hidden = m_isHidden ? m_isHidden() : true;
-    if (hidden && m_keys && m_keys->hideKeysHeld(QChar(m_bot.profile().HideKey)))
-        showWindow();
+    if (hidden && m_keys && m_keys->hideKeysHeld(QChar(m_bot.profile().HideKey))) showWindow();
 }
 
 QChar HideKey::digitOfKey(int key) {
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return QChar(key);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return QChar(key);
     // With Shift held, the digit row types these on a US keyboard.
     static const char16_t shifted[] = u")!@#$%^&*(";
     for (int d = 0; d < 10; ++d) {
-        if (key == shifted[d])
-            return QChar('0' + d);
+        if (key == shifted[d]) return QChar('0' + d);
     }
     return {};
 }

@@ -9,7 +9,9 @@
 
 NetworkHttpFetch::NetworkHttpFetch(QObject* parent) : QObject(parent) {}
 
-NetworkHttpFetch::~NetworkHttpFetch() { cancelAll(); }
+NetworkHttpFetch::~NetworkHttpFetch() {
+    cancelAll();
+}
 
 void NetworkHttpFetch::get(const QUrl& url, int timeoutMs, Done done) {
     QNetworkRequest request(url);

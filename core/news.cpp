@@ -22,9 +22,8 @@ void News::tryServer(int server) {
                                      Color::Red);
                        tryServer(2);
                    } else {
-                       m_bot.AddChat(
-                           QStringLiteral("Unable to contact either Tarrow news server."),
-                           Color::Red);
+                       m_bot.AddChat(QStringLiteral("Unable to contact either Tarrow news server."),
+                                     Color::Red);
                    }
                });
 }

@@ -16,12 +16,13 @@ void ShellActions::openBotFolder() {
     m_shell.openUrl(QUrl::fromLocalFile(m_bot.folder().root()));
 }
 
-void ShellActions::openPage(const QUrl& url) { m_shell.openUrl(url); }
+void ShellActions::openPage(const QUrl& url) {
+    m_shell.openUrl(url);
+}
 
 void ShellActions::loadInstance() {
     const QFileInfo program(m_program);
-    if (!program.isFile() || !program.isExecutable())
-        return;
+    if (!program.isFile() || !program.isExecutable()) return;
     m_shell.startDetached(program.absoluteFilePath(),
                           {QStringLiteral("--dir"), m_bot.folder().root()});
 }

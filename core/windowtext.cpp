@@ -12,8 +12,7 @@ QString WindowText::channelCaption(const QString& channel, int members) {
 QString WindowText::friendsCaption(const QStringList& friendTooltips) {
     int online = 0;
     for (const QString& tip : friendTooltips) {
-        if (!tip.contains(QLatin1String("offline"), Qt::CaseInsensitive))
-            ++online;
+        if (!tip.contains(QLatin1String("offline"), Qt::CaseInsensitive)) ++online;
     }
     return QString::number(online) + '/' + QString::number(friendTooltips.size()) +
            " Online Friends";
@@ -24,21 +23,18 @@ QString WindowText::clanCaption(const QString& tag, int members) {
 }
 
 void WindowText::setTitle(const QString& title) {
-    if (title == m_title)
-        return;
+    if (title == m_title) return;
     m_title = title;
     emit titleChanged(m_title);
 }
 
 void WindowText::setCaption(const QString& caption) {
-    if (caption == m_caption)
-        return;
+    if (caption == m_caption) return;
     m_caption = caption;
     emit captionChanged(m_caption);
 }
 
 void WindowText::tabSelected(int tab) {
-    if (tab < 0 || tab >= int(m_sources.size()) || !m_sources[size_t(tab)])
-        return;
+    if (tab < 0 || tab >= int(m_sources.size()) || !m_sources[size_t(tab)]) return;
     setCaption(m_sources[size_t(tab)]());
 }

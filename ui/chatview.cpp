@@ -65,14 +65,12 @@ QString ChatView::toViewText(const QString& modelText, bool* carryCr) {
 }
 
 void ChatView::schedule() {
-    if (!m_batch.isActive())
-        m_batch.start();
+    if (!m_batch.isActive()) m_batch.start();
 }
 
 void ChatView::onRunAppended(const ChatRun& run) {
     const QString text = toViewText(run.text, &m_carryCr);
-    if (!text.isEmpty())
-        m_pending.push_back(Piece{text, run.color, run.fontSize});
+    if (!text.isEmpty()) m_pending.push_back(Piece{text, run.color, run.fontSize});
     schedule();
 }
 
@@ -126,8 +124,7 @@ void ChatView::appendPiece(QTextCursor& cursor, const Piece& piece) {
 
 void ChatView::flush() {
     m_batch.stop();
-    if (!hasPendingChanges())
-        return;
+    if (!hasPendingChanges()) return;
     QTextDocument* doc = document();
     if (m_reset) {
         doc->clear();

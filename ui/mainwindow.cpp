@@ -126,12 +126,22 @@ MainWindow::MainWindow(Bot& bot, UiPorts ports, QWidget* parent)
     connect(&m_bot, &Bot::chatWindowModeApplied, this, &MainWindow::onChatWindowMode);
     connect(&m_bot, &Bot::closing, this, [this] {
         m_tray->hide();
-        for (QWidget* w : {static_cast<QWidget*>(m_profileDialog.data()),
-                           static_cast<QWidget*>(m_aboutBox.data()), static_cast<QWidget*>(m_splash)})
-            if (w)
-                w->close();
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_profileDialog.data()),
+              static_cast<QWidget*>(m_aboutBox.data()), static_cast<QWidget*>(m_splash)})
+            if (w) w->close();
     });
     connect(&m_bot, &Bot::channelMembersChanged, this, &MainWindow::setChannelModel);
+    // A new chat font size (profile dialog, settings) applies to the lists and the send box too.
+    connect(&m_bot.chatView(), &ChatViewModel::fontSizeChanged, this, [this](int size) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_channelList), static_cast<QWidget*>(m_friendsList),
+              static_cast<QWidget*>(m_clanList), static_cast<QWidget*>(m_sendBox)}) {
+            QFont f = w->font();
+            f.setPointSize(size);
+            w->setFont(f);
+        }
+    });
     connect(&m_bot.windowText(), &WindowText::titleChanged, this, &MainWindow::onTitleChanged);
     connect(&m_bot.windowText(), &WindowText::captionChanged, m_caption, &QLabel::setText);
     connect(m_tabs, &QTabWidget::tabBarClicked, this,
@@ -151,8 +161,7 @@ MainWindow::~MainWindow() {
 QAction* MainWindow::addAction(QMenu* menu, const QString& text, const QKeySequence& key,
                                std::function<void()> run) {
     QAction* action = menu->addAction(text);
-    if (!key.isEmpty())
-        action->setShortcut(key);
+    if (!key.isEmpty()) action->setShortcut(key);
     connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
     return action;
 }
@@ -188,12 +197,13 @@ void MainWindow::buildMenus() {
                   botAction(BotAction::ReloadScripts));
 
     QMenu* files = m_settingsMenu->addMenu(tr("&Edit Files"));
-    addAction(files, tr("Open Bot &Folder"), Qt::Key_F3, [this] { m_shellActions.openBotFolder(); });
+    addAction(files, tr("Open Bot &Folder"), Qt::Key_F3,
+              [this] { m_shellActions.openBotFolder(); });
     static const char* const kEditFiles[][2] = {
-        {"Edit Shaman.txt", "Shamans.txt"},     {"Edit Access.ini", "Access.ini"},
-        {"Edit Settings.ini", "settings.ini"},  {"Edit Ranks.txt", "ranks.txt"},
-        {"Edit Users.txt", "users.txt"},        {"Edit Safelist.txt", "safelist.txt"},
-        {"Edit Tagbans.txt", "tagbans.txt"},    {"Edit Banlist.txt", "banlist.txt"},
+        {"Edit Shaman.txt", "Shamans.txt"},    {"Edit Access.ini", "Access.ini"},
+        {"Edit Settings.ini", "settings.ini"}, {"Edit Ranks.txt", "ranks.txt"},
+        {"Edit Users.txt", "users.txt"},       {"Edit Safelist.txt", "safelist.txt"},
+        {"Edit Tagbans.txt", "tagbans.txt"},   {"Edit Banlist.txt", "banlist.txt"},
     };
     for (const auto& entry : kEditFiles) {
         const QString file = QLatin1String(entry[1]);
@@ -207,7 +217,8 @@ void MainWindow::buildMenus() {
     if (actions.has(BotAction::LoadSafelist))
         addAction(files, tr("Reload SafeList.txt"), {}, botAction(BotAction::LoadSafelist));
     if (actions.has(BotAction::LoadBanlist))
-        addAction(files, tr("Reload Banlist.txt/Tagbans.txt"), {}, botAction(BotAction::LoadBanlist));
+        addAction(files, tr("Reload Banlist.txt/Tagbans.txt"), {},
+                  botAction(BotAction::LoadBanlist));
     addAction(files, tr("Reload Profile"), {}, [this] { m_bot.profiles().reloadConfig(); });
 
     // "&User DB" (Ctrl+U) comes here with the user database editor. The menu stays out
@@ -220,8 +231,7 @@ void MainWindow::buildMenus() {
     addAction(m_helpMenu, tr("&ReadMe"), {},
               [this] { m_shellActions.openPage(QUrl(QLatin1String(kReadMeUrl))); });
     addAction(m_helpMenu, tr("Get &News"), {}, [this] {
-        if (m_ports.news)
-            m_ports.news->getNewsFromInet();
+        if (m_ports.news) m_ports.news->getNewsFromInet();
     });
     QMenu* sites = m_helpMenu->addMenu(tr("&Websites"));
     addAction(sites, tr("Tarrow Home Page"), {},
@@ -257,22 +267,30 @@ void MainWindow::buildTray() {
             });
 }
 
-void MainWindow::setChannelModel() { m_channelList->setModel(m_bot.channelMembers()); }
+void MainWindow::setChannelModel() {
+    m_channelList->setModel(m_bot.channelMembers());
+}
 
-void MainWindow::setTabShown(int tab, bool shown) { m_tabs->setTabVisible(tab, shown); }
+void MainWindow::setTabShown(int tab, bool shown) {
+    m_tabs->setTabVisible(tab, shown);
+}
 
 void MainWindow::showChannelMenu(const QPoint& pos) {
     const QModelIndex index = m_channelList->indexAt(pos);
-    if (!index.isValid())
-        return;
+    if (!index.isValid()) return;
     const QString name = index.siblingAtColumn(0).data(Qt::DisplayRole).toString();
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     QMenu menu(this);
     static const char* const kCommands[][2] = {
-        {"Ban", "/ban "},         {"Kick", "/kick "},         {"Squelch", "/squelch "},
-        {"Unsquelch", "/unsquelch "}, {"Safelist", "/safeadd "}, {"Shitlist", "/shitlist "},
-        {"Designate", "/designate "}, {"Op", "/op "},           {"Whois", "/whois "},
+        {"Ban", "/ban "},
+        {"Kick", "/kick "},
+        {"Squelch", "/squelch "},
+        {"Unsquelch", "/unsquelch "},
+        {"Safelist", "/safeadd "},
+        {"Shitlist", "/shitlist "},
+        {"Designate", "/designate "},
+        {"Op", "/op "},
+        {"Whois", "/whois "},
         {"WC3 Invite", "/invite "},
     };
     for (const auto& command : kCommands) {
@@ -293,8 +311,7 @@ void MainWindow::onTitleChanged(const QString& title) {
 }
 
 void MainWindow::onChatWindowMode(bool shown) {
-    if (shown == m_central->isVisibleTo(this))
-        return;
+    if (shown == m_central->isVisibleTo(this)) return;
     if (!shown) {
         // Only the menu bar stays.
         m_sizeBeforeChatOff = size();
@@ -322,8 +339,7 @@ void MainWindow::minimizeToTray() {
     // Without a tray the window stays minimised in the task bar: hidden, nothing could
     // bring it back.
     if (!trayAvailable()) {
-        if (!(windowState() & Qt::WindowMinimized))
-            showMinimized();
+        if (!(windowState() & Qt::WindowMinimized)) showMinimized();
         return;
     }
     hide();
@@ -339,8 +355,7 @@ void MainWindow::restoreFromTray() {
 }
 
 void MainWindow::hideForKey() {
-    if (m_profileDialog)
-        m_profileDialog->hide();
+    if (m_profileDialog) m_profileDialog->hide();
     if (m_hideKey.canPoll()) {
         hide();
         return;
@@ -399,8 +414,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                                 key->timestamp() == m_lastKey.timestamp &&
                                 key->key() == m_lastKey.key;
         m_lastKey = {widget, key->timestamp(), key->key()};
-        if (!travelling && handleKey(key->key(), key->modifiers()))
-            return true;
+        if (!travelling && handleKey(key->key(), key->modifiers())) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -408,8 +422,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 bool MainWindow::event(QEvent* event) {
     // Activation: the load sequence runs once, with the splash in front in start mode 0.
     if (event->type() == QEvent::WindowActivate && !m_bot.lifecycle().startupDone()) {
-        if (m_bot.lifecycle().startMode() == 0)
-            m_splash->showOver(this);
+        if (m_bot.lifecycle().startMode() == 0) m_splash->showOver(this);
         QTimer::singleShot(0, this, &MainWindow::runLoadSequence);
     }
     return QMainWindow::event(event);
@@ -420,8 +433,7 @@ void MainWindow::changeEvent(QEvent* event) {
         if (windowState() & Qt::WindowMinimized) {
             // Hiding inside the state change confuses some window managers: next turn.
             QTimer::singleShot(0, this, [this] {
-                if (windowState() & Qt::WindowMinimized)
-                    minimizeToTray();
+                if (windowState() & Qt::WindowMinimized) minimizeToTray();
             });
         } else {
             m_lastState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -436,14 +448,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::openProfiles() {
-    if (!m_profileDialog)
-        m_profileDialog = new ProfileDialog(m_bot, this);
+    if (!m_profileDialog) m_profileDialog = new ProfileDialog(m_bot, this);
     m_profileDialog->open();
 }
 
 void MainWindow::openAbout() {
-    if (!m_aboutBox)
-        m_aboutBox = new AboutBox(this);
+    if (!m_aboutBox) m_aboutBox = new AboutBox(this);
     m_aboutBox->adjustSize();
     m_aboutBox->move(geometry().center() - m_aboutBox->rect().center());
     m_aboutBox->show();
@@ -451,7 +461,9 @@ void MainWindow::openAbout() {
     m_aboutBox->activateWindow();
 }
 
-void MainWindow::runLoadSequence() { m_bot.lifecycle().runLoadSequence(); }
+void MainWindow::runLoadSequence() {
+    m_bot.lifecycle().runLoadSequence();
+}
 
 void MainWindow::start() {
     Lifecycle& life = m_bot.lifecycle();
@@ -459,8 +471,7 @@ void MainWindow::start() {
     switch (life.startMode()) {
     case 1:
         showMinimized();
-        if (trayAvailable())
-            minimizeToTray();
+        if (trayAvailable()) minimizeToTray();
         life.runLoadSequence();
         break;
     case 2:
@@ -471,8 +482,7 @@ void MainWindow::start() {
         show();
         // After the window has been mapped, so that the splash lands on top of it.
         QTimer::singleShot(0, this, [this] {
-            if (!m_bot.lifecycle().startupDone())
-                m_splash->showOver(this);
+            if (!m_bot.lifecycle().startupDone()) m_splash->showOver(this);
         });
         // Normally the first activation starts the load sequence; without a window
         // manager there may be none.

@@ -28,15 +28,14 @@ struct ProductOption {
     const char* caption;
 };
 const ProductOption kProductOptions[7] = {
-    {"RATS", "StarCraft"},   {"PXES", "Brood War"},          {"NB2W", "Warcraft II BNE"},
-    {"VD2D", "Diablo II"},   {"PX2D", "Lord of Destruction"}, {"3RAW", "Warcraft III"},
+    {"RATS", "StarCraft"},         {"PXES", "Brood War"},           {"NB2W", "Warcraft II BNE"},
+    {"VD2D", "Diablo II"},         {"PX2D", "Lord of Destruction"}, {"3RAW", "Warcraft III"},
     {"PX3W", "The Frozen Throne"},
 };
 
 QLineEdit* lineEdit(QWidget* parent, int maxLength = 0, bool secret = false) {
     auto* edit = new QLineEdit(parent);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    if (maxLength > 0) edit->setMaxLength(maxLength);
     if (secret) {
         edit->setEchoMode(QLineEdit::Password);
         // Secrets stay where they are: no copying them out of the box.
@@ -166,14 +165,13 @@ ProfileDialog::ProfileDialog(Bot& bot, QWidget* parent)
 }
 
 QLineEdit* ProfileDialog::field(const QString& label) const {
-    static const char* const names[] = {"Username:", "Password:", "CDKey:",  "EXPKey:",
-                                        "Home Chan:", "Email:",   "Verbyte:", "Trigger:",
-                                        "Hide Key:", "Font Size"};
+    static const char* const names[] = {
+        "Username:", "Password:", "CDKey:",   "EXPKey:",   "Home Chan:",
+        "Email:",    "Verbyte:",  "Trigger:", "Hide Key:", "Font Size"};
     QLineEdit* const edits[] = {m_username, m_password, m_cdkey,   m_expkey,  m_home,
                                 m_email,    m_verbyte,  m_trigger, m_hideKey, m_fontSize};
     for (size_t i = 0; i < std::size(names); ++i) {
-        if (label == QLatin1String(names[i]))
-            return edits[i];
+        if (label == QLatin1String(names[i])) return edits[i];
     }
     return nullptr;
 }

@@ -29,8 +29,7 @@ SendBoxWidget::SendBoxWidget(Bot& bot, QWidget* parent)
     connect(lineEdit(), &QLineEdit::textEdited, this, &SendBoxWidget::onTextEdited);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         // Text set from outside (a script, the clipboard) may bring a line end with it.
-        if (text.contains(QLatin1String("\r\n")))
-            onTextEdited(text);
+        if (text.contains(QLatin1String("\r\n"))) onTextEdited(text);
     });
 }
 
@@ -39,7 +38,9 @@ void SendBoxWidget::setText(const QString& text) {
     lineEdit()->end(false);
 }
 
-void SendBoxWidget::prependText(const QString& prefix) { setText(prefix + text()); }
+void SendBoxWidget::prependText(const QString& prefix) {
+    setText(prefix + text());
+}
 
 void SendBoxWidget::showHistory() {
     const QSignalBlocker block(this);
@@ -69,10 +70,8 @@ void SendBoxWidget::pasteText(const QString& clipboard) {
 
 void SendBoxWidget::onTextEdited(const QString& text) {
     const auto replaced = m_rules.textChanged(text);
-    if (!replaced)
-        return;
-    if (text.contains(QLatin1String("\r\n")))
-        showHistory();
+    if (!replaced) return;
+    if (text.contains(QLatin1String("\r\n"))) showHistory();
     setText(*replaced);
 }
 

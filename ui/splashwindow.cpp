@@ -40,8 +40,7 @@ SplashWindow::SplashWindow(QWidget* parent)
 
 void SplashWindow::showOver(QWidget* over) {
     adjustSize();
-    if (over)
-        move(over->geometry().center() - rect().center());
+    if (over) move(over->geometry().center() - rect().center());
     show();
     raise();
     activateWindow();
@@ -50,12 +49,17 @@ void SplashWindow::showOver(QWidget* over) {
 }
 
 bool SplashWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonRelease ||
+        event->type() == QEvent::MouseButtonDblClick) {
         close();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void SplashWindow::mouseReleaseEvent(QMouseEvent*) { close(); }
-void SplashWindow::keyPressEvent(QKeyEvent*) { close(); }
+void SplashWindow::mouseReleaseEvent(QMouseEvent*) {
+    close();
+}
+void SplashWindow::keyPressEvent(QKeyEvent*) {
+    close();
+}

@@ -72,9 +72,12 @@ TEST(HideKey, RecognisesTheKeyInTheWindow) {
         bool ctrl, shift, hides;
     };
     const Case cases[] = {
-        {Qt::Key_7, true, true, true},   {Qt::Key_Ampersand, true, true, true}, // Shift+7 on US keys
-        {Qt::Key_7, true, false, false}, {Qt::Key_7, false, true, false},
-        {Qt::Key_3, true, true, false},  {Qt::Key_A, true, true, false},
+        {Qt::Key_7, true, true, true},
+        {Qt::Key_Ampersand, true, true, true}, // Shift+7 on US keys
+        {Qt::Key_7, true, false, false},
+        {Qt::Key_7, false, true, false},
+        {Qt::Key_3, true, true, false},
+        {Qt::Key_A, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -6,7 +6,9 @@
 
 namespace {
 
-QString lastLines(TestBot& t, int n) { return t.chatLines().mid(t.chatLines().size() - n).join('|'); }
+QString lastLines(TestBot& t, int n) {
+    return t.chatLines().mid(t.chatLines().size() - n).join('|');
+}
 
 TEST(News, FirstServerAnswers) {
     TestBot t;

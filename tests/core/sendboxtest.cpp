@@ -36,8 +36,7 @@ TEST(SendBox, ScriptsMayChangeOrVetoTheLine) {
     QStringList seen;
     f.t->setPressedEnterHandler([&](QString& text) {
         seen << text;
-        if (text == "secret")
-            return false;
+        if (text == "secret") return false;
         text = text.toUpper();
         return true;
     });

@@ -36,8 +36,8 @@ TEST(ShellActions, EditFilesOpenTheFolderFiles) {
     t.writeFile("Users.TXT", "");
     RecordingShell shell;
     ShellActions actions(t.bot(), shell, QString());
-    actions.editFile("users.txt");    // found without regard to case
-    actions.editFile("banlist.txt");  // missing: the shell decides
+    actions.editFile("users.txt");   // found without regard to case
+    actions.editFile("banlist.txt"); // missing: the shell decides
     actions.openBotFolder();
     ASSERT_EQ(shell.opened.size(), 3u);
     EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(t.path("Users.TXT")));

@@ -33,8 +33,9 @@ TEST(WindowText, TabClickAsksTheTabsSource) {
     QSignalSpy captions(&text, &WindowText::captionChanged);
     text.tabSelected(WindowText::FriendsTab); // no source yet: unchanged
     EXPECT_EQ(text.caption(), "Tarrow");
-    text.setCaptionSource(WindowText::FriendsTab,
-                          [] { return WindowText::friendsCaption({"a", "offline"}); });
+    text.setCaptionSource(WindowText::FriendsTab, [] {
+        return WindowText::friendsCaption({"a", "offline"});
+    });
     text.tabSelected(WindowText::FriendsTab);
     EXPECT_EQ(text.caption(), "1/2 Online Friends");
     text.tabSelected(7);

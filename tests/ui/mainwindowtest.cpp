@@ -1,8 +1,8 @@
+#include "ui/mainwindow.h"
 #include "core/news.h"
 #include "support/fakeports.h"
 #include "support/testbot.h"
 #include "ui/chatview.h"
-#include "ui/mainwindow.h"
 #include "ui/sendboxwidget.h"
 
 #include <QApplication>
@@ -22,8 +22,7 @@ namespace {
 QStringList menuTexts(const QMenu* menu) {
     QStringList texts;
     for (const QAction* a : menu->actions())
-        if (!a->isSeparator())
-            texts << a->text();
+        if (!a->isSeparator()) texts << a->text();
     return texts;
 }
 
@@ -66,8 +65,8 @@ TEST(MainWindow, SendBoxSendsAndKeepsSevenLinesNewestFirst) {
         f.type("line " + QString::number(i));
     EXPECT_EQ(f.sent.size(), 8);
     EXPECT_EQ(f.sent.last(), "line 8");
-    EXPECT_EQ(f.historyItems(), (QStringList{"line 8", "line 7", "line 6", "line 5", "line 4",
-                                             "line 3", "line 2"}));
+    EXPECT_EQ(f.historyItems(),
+              (QStringList{"line 8", "line 7", "line 6", "line 5", "line 4", "line 3", "line 2"}));
     EXPECT_TRUE(f.input()->text().isEmpty());
 }
 
@@ -134,8 +133,8 @@ TEST(MainWindow, SettingsFileTurningTheChatOffIsFollowed) {
 TEST(MainWindow, MinimisingGoesToTheTrayWithTheTitleCut) {
     WindowFixture f;
     MainWindow& w = f.make();
-    const QString title =
-        WindowText::connectedTitle("RATS", "AccountName", "useast.battle.net (a long gateway name)");
+    const QString title = WindowText::connectedTitle("RATS", "AccountName",
+                                                     "useast.battle.net (a long gateway name)");
     ASSERT_GT(title.size(), 63);
     f.t->windowText().setTitle(title);
     EXPECT_EQ(w.windowTitle(), title);
@@ -195,12 +194,10 @@ TEST(MainWindow, LoadInstanceAndEditFilesGoToTheShell) {
     EXPECT_EQ(f.shell.started[0].arguments, (QStringList{"--dir", f.t.dir()}));
     QMenu* files = nullptr;
     for (QAction* a : w.settingsMenu()->actions())
-        if (a->menu())
-            files = a->menu();
+        if (a->menu()) files = a->menu();
     ASSERT_NE(files, nullptr);
     for (QAction* a : files->actions())
-        if (a->text() == "Edit Access.ini")
-            a->trigger();
+        if (a->text() == "Edit Access.ini") a->trigger();
     ASSERT_EQ(f.shell.opened.size(), 1u);
     EXPECT_EQ(f.shell.opened[0], QUrl::fromLocalFile(f.t.path("Access.ini")));
 }
@@ -266,8 +263,7 @@ TEST(ChatView, MirrorsTheModelThroughTheSizeCap) {
     for (int i = 0; i < 3000; ++i) {
         t->AddChat("part " + QString::number(i), Color::Yellow, true);
         t->AddChat(" and the rest of line " + QString::number(i), Color::White);
-        if (i % 700 == 0)
-            EXPECT_EQ(viewText(), modelText());
+        if (i % 700 == 0) EXPECT_EQ(viewText(), modelText());
     }
     EXPECT_EQ(viewText(), modelText());
     EXPECT_LT(view.toPlainText().size(), 15100);

@@ -1,5 +1,5 @@
-#include "support/testbot.h"
 #include "ui/profiledialog.h"
+#include "support/testbot.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 // runs in a temporary folder with a sample profile and no network.
 #include "core/bot.h"
 #include "core/httpfetch.h"
-#include "core/shell.h"
 #include "core/news.h"
+#include "core/shell.h"
 #include "ui/aboutbox.h"
 #include "ui/mainwindow.h"
 #include "ui/profiledialog.h"
@@ -40,8 +40,7 @@ public:
 void save(QWidget* widget, const QString& file) {
     widget->repaint();
     QApplication::processEvents();
-    if (!widget->grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    if (!widget->grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
 }
 
 void wait(int ms) {
@@ -60,9 +59,10 @@ int main(int argc, char** argv) {
     QDir(home.path()).mkpath(QStringLiteral("profiles"));
     QFile profile(home.path() + "/profiles/Main.ini");
     if (profile.open(QIODevice::WriteOnly))
-        profile.write("[Config]\r\nusername=Ulric\r\npassword=sample-pass\r\ncdkey=1234567890123\r\n"
-                      "product=PXES\r\nserver=useast.battle.net\r\nhome=Op Tarrow\r\n"
-                      "trigger=!\r\nHideKey=3\r\nusebnls=True\r\nLogging=False\r\n");
+        profile.write(
+            "[Config]\r\nusername=Ulric\r\npassword=sample-pass\r\ncdkey=1234567890123\r\n"
+            "product=PXES\r\nserver=useast.battle.net\r\nhome=Op Tarrow\r\n"
+            "trigger=!\r\nHideKey=3\r\nusebnls=True\r\nLogging=False\r\n");
     profile.close();
     QFile settings(home.path() + "/settings.ini");
     if (settings.open(QIODevice::WriteOnly))
@@ -78,11 +78,11 @@ int main(int argc, char** argv) {
     bot.lifecycle().setGetNews([&news] { news.getNewsFromInet(); });
     NoShell shell;
 
-    QStringListModel members(QStringList{"Ulric", "Beren@USEast", "Kestrel", "mira", "Oswin",
-                                         "Thane_of_Ash", "vex"});
+    QStringListModel members(
+        QStringList{"Ulric", "Beren@USEast", "Kestrel", "mira", "Oswin", "Thane_of_Ash", "vex"});
     bot.setChannelMembers(&members);
 
-    MainWindow window(bot, UiPorts{&shell, &news, nullptr, QString()});
+    MainWindow window(bot, UiPorts{&shell, &news, nullptr, QString(), {}});
     window.start();
     wait(400);
     bot.windowText().setTitle(WindowText::connectedTitle("PXES", "Ulric", "useast.battle.net"));
@@ -117,8 +117,7 @@ int main(int argc, char** argv) {
     window.openAbout();
     wait(200);
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* about = qobject_cast<AboutBox*>(top))
-            save(about, out + "/about.png");
+        if (auto* about = qobject_cast<AboutBox*>(top)) save(about, out + "/about.png");
 
     SplashWindow splash;
     splash.showOver(&window);
