@@ -31,6 +31,11 @@ public:
     static QByteArray erase() { return QByteArrayLiteral("\r\x1b[K"); }
 
     const QString& text() const { return m_text; }
+    // Replaces the line being edited, cursor at its end.
+    void setText(const QString& text) {
+        m_text = text;
+        m_cursor = int(text.size());
+    }
     int cursor() const { return m_cursor; }
     const QStringList& history() const { return m_history; }
 

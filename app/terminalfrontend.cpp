@@ -22,7 +22,8 @@ void onPosixSignal(int signal) {
 
 TerminalFrontEnd::TerminalFrontEnd(Bot& bot, int inputFd, int outputFd)
     : m_bot(bot), m_in(inputFd), m_out(outputFd),
-      m_interactive(isatty(inputFd) && isatty(outputFd)), m_renderer(isatty(outputFd)) {
+      m_interactive(isatty(inputFd) && isatty(outputFd)), m_renderer(isatty(outputFd)),
+      m_sendBox(bot) {
     connect(&m_bot.chatView(), &ChatViewModel::runAppended, this,
             [this](const ChatRun& run) { m_renderer.addRun(run); });
     connect(&m_bot.chatView(), &ChatViewModel::lineFinished, this, &TerminalFrontEnd::printLine);
@@ -94,7 +95,7 @@ void TerminalFrontEnd::onInputReady() {
         if (!m_interactive && !m_plainInput.isEmpty()) {
             const QString last = QString::fromUtf8(m_plainInput);
             m_plainInput.clear();
-            m_bot.submitTypedLine(last);
+            m_sendBox.enter(last);
         }
         handleEvents({{LineEditor::EventKind::EndOfInput, {}}});
         return;
@@ -102,6 +103,8 @@ void TerminalFrontEnd::onInputReady() {
     const QByteArray bytes(buffer, n);
     if (m_rawMode) {
         handleEvents(m_editor.feed(bytes));
+        if (const auto reply = m_sendBox.expandReply(m_editor.text()))
+            m_editor.setText(*reply);
         write(m_editor.render());
         return;
     }
@@ -112,7 +115,7 @@ void TerminalFrontEnd::onInputReady() {
         m_plainInput.remove(0, eol + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        m_bot.submitTypedLine(QString::fromUtf8(line));
+        m_sendBox.enter(QString::fromUtf8(line));
     }
 }
 
@@ -120,7 +123,7 @@ void TerminalFrontEnd::handleEvents(const std::vector<LineEditor::Event>& events
     for (const LineEditor::Event& event : events) {
         switch (event.kind) {
         case LineEditor::EventKind::Line:
-            m_bot.submitTypedLine(event.text);
+            m_sendBox.enter(event.text);
             break;
         case LineEditor::EventKind::CtrlJ:
             m_bot.chat().toggleJoinLeaveMessages();

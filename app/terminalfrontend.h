@@ -2,6 +2,7 @@
 
 #include "app/lineeditor.h"
 #include "app/terminalrenderer.h"
+#include "core/sendbox.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -37,6 +38,7 @@ private:
     bool m_interactive; // stdin and stdout are a terminal: line editor and prompt
     TerminalRenderer m_renderer;
     LineEditor m_editor;
+    SendBox m_sendBox; // typed lines follow the desktop send box's rules
     QByteArray m_plainInput; // not interactive: bytes of a line not yet ended
     std::unique_ptr<QSocketNotifier> m_inputNotifier;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;

@@ -3,6 +3,7 @@
 #include "net/statstringdescription.h"
 #include "net/connection.h"
 #include "net/tcpconnection.h"
+#include <QStringListModel>
 
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
@@ -26,6 +27,13 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
             m_connection->Connect();
     });
     m_lifecycle.setCloseConnection([this] { m_connection->closeForQuit(); });
+    m_noMembers = std::make_unique<QStringListModel>();
+    m_channelMembers = &m_channelList.model();
+}
+
+void Bot::setChannelMembers(QAbstractItemModel* model) {
+    m_channelMembers = model ? model : m_noMembers.get();
+    emit channelMembersChanged(m_channelMembers);
 }
 
 Bot::~Bot() = default;

@@ -3,6 +3,7 @@
 #include "channel/channellist.h"
 #include "channel/channelstate.h"
 #include "channel/sendqueue.h"
+#include "core/botactions.h"
 #include "core/botsettings.h"
 #include "core/chatoutput.h"
 #include "core/chatviewmodel.h"
@@ -16,7 +17,9 @@
 #include "core/secretbox.h"
 #include "core/settingsfile.h"
 #include "core/timer.h"
+#include "core/windowtext.h"
 
+#include <QAbstractItemModel>
 #include <QObject>
 
 #include <functional>
@@ -86,6 +89,36 @@ public:
         m_typedLineHandler = std::move(handler);
     }
 
+    // The scripts' Enter event for a line typed into the send box: a script may change
+    // `text`; false vetoes sending. Without scripts every line is sent as typed.
+    bool raisePressedEnter(QString& text) { return m_pressedEnter ? m_pressedEnter(text) : true; }
+    void setPressedEnterHandler(std::function<bool(QString& text)> handler) {
+        m_pressedEnter = std::move(handler);
+    }
+    // The scripts' key event, raised for every key pressed in the main window
+    // (`key` a Qt::Key, `shift` the modifier bits: 1 Shift, 2 Ctrl, 4 Alt).
+    void raiseKeyPressed(int key, int shift) {
+        if (m_keyPressed)
+            m_keyPressed(key, shift);
+    }
+    void setKeyPressedHandler(std::function<void(int key, int shift)> handler) {
+        m_keyPressed = std::move(handler);
+    }
+
+    // The last account that whispered the bot ("" until one does); "/r " replies to it.
+    const QString& lastWhisperer() const { return m_lastWhisperer; }
+    void setLastWhisperer(const QString& account) { m_lastWhisperer = account; }
+
+    // Operations that menus and keys start, registered by their subsystems.
+    BotActions& actions() { return m_actions; }
+    // The main window's title and side-panel caption.
+    WindowText& windowText() { return m_windowText; }
+
+    // The channel's members as the side panel lists them. Empty until the channel
+    // subsystem hands in its model (which must outlive the bot's front ends).
+    QAbstractItemModel* channelMembers() const { return m_channelMembers; }
+    void setChannelMembers(QAbstractItemModel* model);
+
     void endProcess(int exitCode) { m_ports.endProcess(exitCode); }
 
 signals:
@@ -93,6 +126,8 @@ signals:
     void chatWindowModeApplied(bool shown);
     // The close sequence is done; front ends remove their windows and icons.
     void closing();
+    // Another model now lists the channel's members.
+    void channelMembersChanged(QAbstractItemModel* model);
 
 private:
     ProgramFolder m_folder;
@@ -111,6 +146,13 @@ private:
     SendQueue m_queue;
     ChannelList m_channelList;
     std::function<void(const QString&)> m_typedLineHandler;
+    std::function<bool(QString&)> m_pressedEnter;
+    std::function<void(int, int)> m_keyPressed;
+    QString m_lastWhisperer;
+    BotActions m_actions;
+    WindowText m_windowText;
+    std::unique_ptr<QAbstractItemModel> m_noMembers;
+    QAbstractItemModel* m_channelMembers = nullptr;
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;

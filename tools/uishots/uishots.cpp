@@ -1,0 +1,128 @@
+// Renders the desktop front end with sample content into PNG files:
+//   tarrow_uishots OUTDIR
+// writes mainwindow.png, profiles.png, traymenu.png, about.png and splash.png. The bot
+// runs in a temporary folder with a sample profile and no network.
+#include "core/bot.h"
+#include "core/httpfetch.h"
+#include "core/news.h"
+#include "core/shell.h"
+#include "ui/aboutbox.h"
+#include "ui/mainwindow.h"
+#include "ui/profiledialog.h"
+#include "ui/sendboxwidget.h"
+#include "ui/splashwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class NoShell final : public Shell {
+public:
+    void openUrl(const QUrl&) override {}
+    bool startDetached(const QString&, const QStringList&) override { return false; }
+};
+
+class NoHttp final : public HttpFetch {
+public:
+    void get(const QUrl&, int, Done done) override { done(QStringLiteral("Tarrow 0.1 is out.")); }
+    void cancelAll() override {}
+};
+
+void save(QWidget* widget, const QString& file) {
+    widget->repaint();
+    QApplication::processEvents();
+    if (!widget->grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+}
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("profiles"));
+    QFile profile(home.path() + "/profiles/Main.ini");
+    if (profile.open(QIODevice::WriteOnly))
+        profile.write(
+            "[Config]\r\nusername=Ulric\r\npassword=sample-pass\r\ncdkey=1234567890123\r\n"
+            "product=PXES\r\nserver=useast.battle.net\r\nhome=Op Tarrow\r\n"
+            "trigger=!\r\nHideKey=3\r\nusebnls=True\r\nLogging=False\r\n");
+    profile.close();
+    QFile settings(home.path() + "/settings.ini");
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[Options]\r\nProfile=Main.ini\r\nGetNews=True\r\n");
+    settings.close();
+
+    SystemClock clock;
+    QtTimerFactory timers;
+    BotPorts ports{&clock, &timers, [](int) {}};
+    Bot bot{ProgramFolder(home.path()), ports};
+    NoHttp http;
+    News news(bot, http);
+    bot.lifecycle().setGetNews([&news] { news.getNewsFromInet(); });
+    NoShell shell;
+
+    QStringListModel members(
+        QStringList{"Ulric", "Beren@USEast", "Kestrel", "mira", "Oswin", "Thane_of_Ash", "vex"});
+    bot.setChannelMembers(&members);
+
+    MainWindow window(bot, UiPorts{&shell, &news, nullptr, QString(), {}});
+    window.start();
+    wait(400);
+    bot.windowText().setTitle(WindowText::connectedTitle("PXES", "Ulric", "useast.battle.net"));
+    bot.windowText().setCaption(WindowText::channelCaption("Op Tarrow", 7));
+    bot.AddChat(QStringLiteral("Joined channel: "), Color::Green, true);
+    bot.AddChat(QStringLiteral("Op Tarrow"), Color::Yellow);
+    const char* chat[][2] = {{"Beren@USEast", "anyone up for a game?"},
+                             {"Kestrel", "!seen mira"},
+                             {"Ulric", "mira was last seen 2 hours ago."},
+                             {"mira", "hey all"},
+                             {"Oswin", "!ban vex spamming"}};
+    for (const auto& line : chat) {
+        bot.AddChat('<' + QString::fromLatin1(line[0]) + "> ", Color::Yellow, true);
+        bot.AddChat(QString::fromLatin1(line[1]), Color::White);
+    }
+    bot.AddChat(QStringLiteral("vex was banned by Ulric (spamming)."), Color::Silver);
+    bot.AddChat(QStringLiteral("\u00C1QColour \u00C1Rcodes \u00C1Ztoo"), Color::White);
+    window.sendBox()->lineEdit()->setText(QStringLiteral("/w Beren later, busy"));
+    wait(200);
+    save(&window, out + "/mainwindow.png");
+
+    window.openProfiles();
+    wait(200);
+    save(window.profileDialog(), out + "/profiles.png");
+    window.profileDialog()->close();
+
+    window.trayMenu()->popup(window.geometry().center());
+    wait(200);
+    save(window.trayMenu(), out + "/traymenu.png");
+    window.trayMenu()->close();
+
+    window.openAbout();
+    wait(200);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* about = qobject_cast<AboutBox*>(top)) save(about, out + "/about.png");
+
+    SplashWindow splash;
+    splash.showOver(&window);
+    wait(200);
+    save(&splash, out + "/splash.png");
+    std::fflush(stdout);
+    std::_Exit(0); // the bot's close sequence would save into the temporary folder
+}
