@@ -52,6 +52,11 @@ void Bot::submitTypedLine(const QString& line) {
         m_typedLineHandler(line);
         return;
     }
-    if (!line.isEmpty())
+    if (line.isEmpty())
+        return;
+    // Until the command dispatcher handles "/" lines, they go to the server as typed.
+    if (m_connection->online())
+        m_queue.QueueAdd(line, 1);
+    else
         AddChat(QStringLiteral("Not connected to Battle.net."), Color::Orange);
 }
