@@ -1,6 +1,7 @@
 #include "core/lifecycle.h"
 
 #include "core/bot.h"
+#include "net/bncs/cdkey.h"
 
 #include <exception>
 
@@ -49,12 +50,14 @@ void Lifecycle::runDataSteps(LoadStep first, OnFailure onFailure) {
         runStep(it->second, onFailure);
 }
 
-void Lifecycle::runLoadSequence() {
+void Lifecycle::runLoadSequence(bool checkKeyDecoder) {
     if (m_startupDone)
         return;
     // Set first: an activation that arrives while the sequence runs must not start it again.
     m_startupDone = true;
     runDataSteps(LoadStep::Profile, OnFailure::Skip);
+    if (checkKeyDecoder && !bncs::kd_init())
+        m_bot.AddChat(QStringLiteral("Error initializing CDKey decoder with BNCSutil.dll"), Color::Orange);
     runStep(m_autoConnect, OnFailure::Skip);
     if (m_bot.settings().GetNews)
         runStep(m_getNews, OnFailure::Skip);

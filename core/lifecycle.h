@@ -36,7 +36,8 @@ public:
     // The start mode chosen by [Options] StartStatus: 0 normal, 1 minimised, 2 hidden.
     int startMode() const;
     // Runs the load sequence once; later calls do nothing. A failing step is skipped.
-    void runLoadSequence();
+    // The minimised and hidden start modes also check the CD-key decoder on the way.
+    void runLoadSequence(bool checkKeyDecoder = false);
     bool startupDone() const { return m_startupDone; }
 
     void SaveAll();

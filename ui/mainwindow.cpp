@@ -472,11 +472,11 @@ void MainWindow::start() {
     case 1:
         showMinimized();
         if (trayAvailable()) minimizeToTray();
-        life.runLoadSequence();
+        life.runLoadSequence(true);
         break;
     case 2:
         m_hideKey.hideWindow();
-        life.runLoadSequence();
+        life.runLoadSequence(true);
         break;
     default:
         show();

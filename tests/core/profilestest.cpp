@@ -11,8 +11,6 @@ const QByteArray kFullProfile = "[Config]\r\nusername=Bob\r\npassword=Secret1\r\
                                 "product=RATS\r\nserver=localhost\r\nhome= Op Home \r\ntrigger=!\r\n"
                                 "verbyte=211\r\nHideKey=7\r\nautoconnect=True\r\nLogging=True\r\n";
 
-QStringList chatSince(TestBot& t, int first) { return t.chatLines().mid(first); }
-
 TEST(Profiles, LoadsAndReports) {
     TestBot t;
     t.writeFile("profiles/Main.ini", kFullProfile);
