@@ -66,6 +66,12 @@ void Lifecycle::SaveAll() {
         runStep(save, OnFailure::Report);
 }
 
+void Lifecycle::runSaver(SaveStep step) {
+    const auto it = m_savers.find(step);
+    if (it != m_savers.end())
+        runStep(it->second, OnFailure::Report);
+}
+
 void Lifecycle::ReloadAll() {
     runStep(m_unloadScripts, OnFailure::Report);
     runStep(m_clearShamans, OnFailure::Report);

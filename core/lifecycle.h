@@ -40,6 +40,11 @@ public:
     bool startupDone() const { return m_startupDone; }
 
     void SaveAll();
+    // One saver of Save All on its own (the keep-alive's autosave); a failure is reported.
+    void runSaver(SaveStep step);
+    // While set, saves show no confirmation (the autosave's quiet period).
+    bool quietSave() const { return m_quietSave; }
+    void setQuietSave(bool quiet) { m_quietSave = quiet; }
     // Reloads settings, profile, data files and scripts; a failing step is reported
     // through ReportError and the next one runs.
     void ReloadAll();
@@ -61,6 +66,7 @@ private:
     Bot& m_bot;
     bool m_startupDone = false;
     bool m_closing = false;
+    bool m_quietSave = false;
     std::map<LoadStep, std::function<void()>> m_loaders;
     std::map<SaveStep, std::function<void()>> m_savers;
     std::function<void()> m_unloadScripts;
