@@ -125,12 +125,27 @@ TEST(ListFiles, FailedSaveLeavesTheOldFileWhole) {
     w.t.writeFile("users.txt", "\"Bob\",60,\"\",\"\"\r\n");
     w->users().LoadUsers();
     w->users().SetUser("ann", 10, "", "");
-    // A folder in the temporary file's way cannot be replaced.
     QFile::setPermissions(w.t.dir(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_FALSE(w->users().SaveUsers(true));
     QFile::setPermissions(w.t.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(w.t.readFile("users.txt"), "\"Bob\",60,\"\",\"\"\r\n");
     EXPECT_TRUE(w.t.chatLines().last().contains("Error saving users.txt: "));
+}
+
+TEST(ListFiles, FailedSavesAreReportedNotClaimed) {
+    // A folder standing where a list file belongs cannot be replaced, not even by root.
+    WiredBot w;
+    for (const char* name : {"users.txt", "safelist.txt", "banlist.txt", "tagbans.txt"})
+        w.t.writeFile(QString(name) + "/keep", "x");
+    w->users().SetUser("ann", 10, "", "");
+    EXPECT_FALSE(w->users().SaveUsers(false));
+    EXPECT_FALSE(w->safelist().SaveSafelist(false));
+    EXPECT_FALSE(w->banlist().SaveBanlist(false));
+    const QString chat = w->chatView().plainText();
+    for (const char* line : {"Error saving users.txt: ", "Error saving safelist.txt: ",
+                             "Error saving banlist.txt: ", "Error saving tagbans.txt: "})
+        EXPECT_TRUE(chat.contains(line)) << line;
+    EXPECT_FALSE(chat.contains("file saved"));
 }
 
 } // namespace

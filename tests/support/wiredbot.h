@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fakechannel.h"
+#include "support/qtprinters.h"
 #include "support/fakequeue.h"
 #include "support/testbot.h"
 
