@@ -28,23 +28,25 @@ QString BanEnforcer::banPrefix() const {
 }
 
 bool BanEnforcer::CheckTagBans(const QString& name, const QString& matchText) {
-    const QString text = (matchText.isEmpty() ? name : matchText).toLower();
+    return checkTagBansLowered(name, (matchText.isEmpty() ? name : matchText).toLower());
+}
+
+bool BanEnforcer::checkTagBansLowered(const QString& name, const QString& text) {
     const int slot = m_bot.tagBans().firstMatch(text);
     // Every pattern answers to the same access, so a match that the access protects
     // means no pattern bans.
-    if (slot < 0 || m_bot.users().GetAccess(name) >= 70)
-        return false;
+    if (slot < 0 || m_bot.users().GetAccess(name) >= 70) return false;
     m_bot.channelPort().protectBan(name, "Tag[" + m_bot.tagBans().pattern(slot) + "]", true);
     return true;
 }
 
 bool BanEnforcer::CheckBanlist(const QString& name) {
-    const BanList& banlist = m_bot.banlist();
-    if (banlist.IsBanlisted(name)) {
-        m_bot.channelPort().protectBan(name, banlist.reason(name) + "[ShitListed]", true);
+    const QString lowered = name.toLower();
+    if (const BanList::Entry* entry = m_bot.banlist().findLowered(lowered)) {
+        m_bot.channelPort().protectBan(name, entry->reason + "[ShitListed]", true);
         return true;
     }
-    return CheckTagBans(name, QString());
+    return checkTagBansLowered(name, lowered);
 }
 
 bool BanEnforcer::AutoBan(const QString& name) {
@@ -54,8 +56,7 @@ bool BanEnforcer::AutoBan(const QString& name) {
         if (queue.floodBudget() < kAutoBanBudget && channel.hasOps()) {
             const QString line = "/ban " + banPrefix() + name + " [AutoBan]";
             queue.sendChatLine(line);
-            if (queue.floodDelay(int(line.size())) != 0)
-                queue.addFloodBudget(kAutoBanCharge);
+            if (queue.floodDelay(int(line.size())) != 0) queue.addFloodBudget(kAutoBanCharge);
             return true;
         }
         channel.protectBan(name, QStringLiteral("AutoBan"), true);
@@ -77,8 +78,7 @@ void BanEnforcer::HandleBanNotice(const QString& text) {
     const BotSettings& settings = m_bot.settings();
 
     if (text.contains(QLatin1String("was banned"))) {
-        if (!aboutBot)
-            channel.addBanned(user);
+        if (!aboutBot) channel.addBanned(user);
         if (aboutBot && settings.AutoRejoin) {
             queue.queueClear();
             queue.queueAdd("/j " + settings.BackupChannel, 1);
@@ -91,8 +91,7 @@ void BanEnforcer::HandleBanNotice(const QString& text) {
         channel.remBanned(user);
         if (settings.WhisperUnbanned) {
             QString by = m_unbanner;
-            if (by.isEmpty())
-                by = words.value(4).chopped(words.value(4).isEmpty() ? 0 : 1);
+            if (by.isEmpty()) by = words.value(4).chopped(words.value(4).isEmpty() ? 0 : 1);
             queue.queueAdd("/w " + user + " You were unbanned by " + by, 1);
             m_unbanner.clear();
         }

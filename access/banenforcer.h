@@ -27,6 +27,7 @@ public:
 
 private:
     QString banPrefix() const;
+    bool checkTagBansLowered(const QString& name, const QString& loweredText);
 
     Bot& m_bot;
     QString m_unbanner;

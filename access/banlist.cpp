@@ -11,7 +11,8 @@ BanList::BanList(Bot& bot) : m_bot(bot) {}
 
 bool BanList::parseLine(const QString& line, Entry* entry, QString* why) {
     qsizetype start = 0;
-    while (start < line.size() && (line[start] == QLatin1Char(' ') || line[start] == QLatin1Char('\t')))
+    while (start < line.size() &&
+           (line[start] == QLatin1Char(' ') || line[start] == QLatin1Char('\t')))
         ++start;
     const QString lowered = line.mid(start).toLower();
     const bool control = std::any_of(lowered.begin(), lowered.end(), [](QChar c) {
@@ -30,20 +31,9 @@ bool BanList::parseLine(const QString& line, Entry* entry, QString* why) {
 void BanList::LoadBanlist() {
     m_entries.clear();
     m_index.clear();
-    QList<ListFile::Line> lines;
-    QString error;
-    const ListFile::Status status =
-        ListFile::read(m_bot.folder().filePath(QLatin1String(kFileName)), &lines, &error);
-    if (status != ListFile::Status::Ok) {
-        m_bot.AddChat(QStringLiteral("Invalid shitlist file: #%1 %2")
-                          .arg(status == ListFile::Status::Missing ? 53 : 57)
-                          .arg(error),
-                      Color::Orange);
-        return;
-    }
-    QList<ListFile::Line> rejected;
+    QList<QByteArray> rejected;
     int added = 0;
-    for (const ListFile::Line& line : lines) {
+    auto visit = [&](const ListFile::Line& line) {
         Entry entry;
         QString why;
         if (!parseLine(line.text, &entry, &why)) {
@@ -52,14 +42,23 @@ void BanList::LoadBanlist() {
                                   .arg(line.number)
                                   .arg(why),
                               Color::Orange);
-            rejected.append(line);
-            continue;
+            rejected.append(QByteArray(line.raw.constData(), line.raw.size()));
+            return;
         }
-        if (entry.name.isEmpty() || m_index.contains(entry.name))
-            continue;
+        if (entry.name.isEmpty() || m_index.contains(entry.name)) return;
         m_index.insert(entry.name, qsizetype(m_entries.size()));
         m_entries.push_back(std::move(entry));
         ++added;
+    };
+    QString error;
+    const ListFile::Status status =
+        ListFile::read(m_bot.folder().filePath(QLatin1String(kFileName)), visit, &error);
+    if (status != ListFile::Status::Ok) {
+        m_bot.AddChat(QStringLiteral("Invalid shitlist file: #%1 %2")
+                          .arg(status == ListFile::Status::Missing ? 53 : 57)
+                          .arg(error),
+                      Color::Orange);
+        return;
     }
     ListFile::setAside(m_bot, QLatin1String(kFileName), rejected);
     m_bot.AddChat("Shitlist file loaded (" + QString::number(added) + " users)", Color::Silver);
@@ -89,16 +88,14 @@ QString BanList::reason(const QString& name) const {
 
 void BanList::AddToBanlist(const QString& name, const QString& reason) {
     const QString lowered = name.toLower();
-    if (lowered.isEmpty() || m_index.contains(lowered))
-        return;
+    if (lowered.isEmpty() || m_index.contains(lowered)) return;
     m_index.insert(lowered, qsizetype(m_entries.size()));
     m_entries.push_back(Entry{lowered, reason});
 }
 
 QString BanList::RemoveFromBanlist(const QString& name) {
     const auto it = m_index.constFind(name.toLower());
-    if (it == m_index.cend())
-        return "User [" + name + "] not found";
+    if (it == m_index.cend()) return "User [" + name + "] not found";
     const qsizetype at = *it;
     m_index.erase(it);
     m_entries.erase(m_entries.begin() + at);

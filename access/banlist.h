@@ -27,6 +27,11 @@ public:
     bool SaveBanlist(bool quiet);
 
     bool IsBanlisted(const QString& name) const { return m_index.contains(name.toLower()); }
+    // The entry of an already lower-cased name, or null.
+    const Entry* findLowered(const QString& lowered) const {
+        const auto it = m_index.constFind(lowered);
+        return it == m_index.cend() ? nullptr : &m_entries[size_t(*it)];
+    }
     // The stored reason of a listed name, or a null string.
     QString reason(const QString& name) const;
     void AddToBanlist(const QString& name, const QString& reason);

@@ -6,32 +6,27 @@
 
 #include <QFile>
 
-ListFile::Status ListFile::read(const QString& path, QList<Line>* lines, QString* error) {
-    lines->clear();
+ListFile::Status ListFile::read(const QString& path, const Visitor& visit, QString* error) {
     if (!QFile::exists(path)) {
-        if (error)
-            *error = QStringLiteral("File not found");
+        if (error) *error = QStringLiteral("File not found");
         return Status::Missing;
     }
     QByteArray bytes;
-    if (!readWholeFile(path, &bytes, kMaxFileSize, error))
-        return Status::Unreadable;
+    if (!readWholeFile(path, &bytes, kMaxFileSize, error)) return Status::Unreadable;
 
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
-    int number = 0;
+    Line line;
     while (start < size) {
         qsizetype end = start;
         while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
-        Line line;
-        line.number = ++number;
-        line.raw = bytes.mid(start, end - start);
+        ++line.number;
+        line.raw = QByteArray::fromRawData(data + start, end - start);
         line.text = decodeText(line.raw);
-        lines->append(std::move(line));
-        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
-            ++end;
+        visit(line);
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
         start = end + 1;
     }
     return Status::Ok;
@@ -50,15 +45,14 @@ QByteArray ListFile::encode(const QStringList& lines) {
     return out;
 }
 
-void ListFile::setAside(Bot& bot, const QString& fileName, const QList<Line>& rejected) {
-    if (rejected.isEmpty())
-        return;
+void ListFile::setAside(Bot& bot, const QString& fileName, const QList<QByteArray>& rejected) {
+    if (rejected.isEmpty()) return;
     const QString asideName = fileName + QStringLiteral(".rejected");
     QByteArray text = "--- lines of " + fileName.toUtf8() + " set aside on " +
                       bot.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() +
                       "\r\n";
-    for (const Line& line : rejected)
-        text += line.raw + "\r\n";
+    for (const QByteArray& line : rejected)
+        text += line + "\r\n";
     if (appendToFile(bot.folder().filePath(asideName), text))
         bot.AddChat(QStringLiteral("%1 unreadable line(s) of %2 were kept in %3")
                         .arg(rejected.size())

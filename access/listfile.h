@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Bot;
 
 // The plain line files of the user lists (users.txt, safelist.txt, banlist.txt,
@@ -19,13 +21,15 @@ public:
     struct Line {
         int number = 0; // 1-based line number in the file
         QString text;   // decoded on its own: UTF-8 when valid, else one character per byte
-        QByteArray raw; // the bytes as they stood in the file, without the line end
+        QByteArray raw; // its bytes without the line end; valid only while it is visited
     };
+    using Visitor = std::function<void(const Line&)>;
 
     enum class Status { Ok, Missing, Unreadable };
 
-    // Reads every line, empty ones included. `error` says why a file was unreadable.
-    static Status read(const QString& path, QList<Line>* lines, QString* error = nullptr);
+    // Visits every line in order, empty ones included; lines are decoded one at a time,
+    // so a large file never stands in memory twice. `error` says why a file was unreadable.
+    static Status read(const QString& path, const Visitor& visit, QString* error = nullptr);
 
     // The lines joined with CR LF after each, encoded as UTF-8.
     static QByteArray encode(const QStringList& lines);
@@ -34,7 +38,7 @@ public:
     // file, under a heading with the time, so that the next save, which rewrites the
     // file from what was loaded, loses none of the owner's text. Shows in the chat view
     // where they went. Nothing happens for an empty list.
-    static void setAside(Bot& bot, const QString& fileName, const QList<Line>& rejected);
+    static void setAside(Bot& bot, const QString& fileName, const QList<QByteArray>& rejected);
 
     // Shows the first few rejected lines with their reasons (the owner must see that
     // something was wrong without a flood of lines for a file of binary garbage).

@@ -7,25 +7,16 @@
 
 #include <QSet>
 
-SafeList::SafeList(Bot& bot) : m_bot(bot) { m_names.clear(1); }
+SafeList::SafeList(Bot& bot) : m_bot(bot) {
+    m_names.clear(1);
+}
 
 void SafeList::LoadSafelist() {
     m_names.clear(1);
-    QList<ListFile::Line> lines;
-    QString error;
-    const ListFile::Status status =
-        ListFile::read(m_bot.folder().filePath(QLatin1String(kFileName)), &lines, &error);
-    if (status != ListFile::Status::Ok) {
-        m_bot.AddChat(QStringLiteral("Invalid Safelist file: #%1 %2")
-                          .arg(status == ListFile::Status::Missing ? 53 : 57)
-                          .arg(error),
-                      Color::Orange);
-        return;
-    }
     QStringList names;
     QSet<QString> seen;
-    QList<ListFile::Line> rejected;
-    for (const ListFile::Line& line : lines) {
+    QList<QByteArray> rejected;
+    auto visit = [&](const ListFile::Line& line) {
         QString name;
         QString why;
         if (!ListNames::entryFromLine(line.text, &name, &why)) {
@@ -34,14 +25,23 @@ void SafeList::LoadSafelist() {
                                   .arg(line.number)
                                   .arg(why),
                               Color::Orange);
-            rejected.append(line);
-            continue;
+            rejected.append(QByteArray(line.raw.constData(), line.raw.size()));
+            return;
         }
         // A name listed twice would stay safelisted after its removal was confirmed.
-        if (name.isEmpty() || seen.contains(name))
-            continue;
+        if (name.isEmpty() || seen.contains(name)) return;
         seen.insert(name);
         names.append(name);
+    };
+    QString error;
+    const ListFile::Status status =
+        ListFile::read(m_bot.folder().filePath(QLatin1String(kFileName)), visit, &error);
+    if (status != ListFile::Status::Ok) {
+        m_bot.AddChat(QStringLiteral("Invalid Safelist file: #%1 %2")
+                          .arg(status == ListFile::Status::Missing ? 53 : 57)
+                          .arg(error),
+                      Color::Orange);
+        return;
     }
     m_names.assign(std::move(names), 1);
     ListFile::setAside(m_bot, QLatin1String(kFileName), rejected);
@@ -64,14 +64,12 @@ bool SafeList::SaveSafelist(bool quiet) {
 
 void SafeList::AddToSafelist(const QString& name) {
     const QString lowered = name.toLower();
-    if (lowered.isEmpty() || m_names.contains(lowered))
-        return;
+    if (lowered.isEmpty() || m_names.contains(lowered)) return;
     m_names.add(lowered);
 }
 
 QString SafeList::RemoveFromSafelist(const QString& name) {
-    if (!m_names.removeOne(name.toLower()))
-        return "User [" + name + "] not found";
+    if (!m_names.removeOne(name.toLower())) return "User [" + name + "] not found";
     return "User [" + name + "] removed";
 }
 

@@ -10,19 +10,8 @@ TagBans::TagBans(Bot& bot) : m_bot(bot) {}
 void TagBans::LoadTagBans() {
     m_slots.clear();
     invalidate();
-    QList<ListFile::Line> lines;
-    QString error;
-    const ListFile::Status status =
-        ListFile::read(m_bot.folder().filePath(QLatin1String(kFileName)), &lines, &error);
-    if (status != ListFile::Status::Ok) {
-        m_bot.AddChat(QStringLiteral("Invalid Tagban file: #%1 %2")
-                          .arg(status == ListFile::Status::Missing ? 53 : 57)
-                          .arg(error),
-                      Color::Orange);
-        return;
-    }
-    QList<ListFile::Line> rejected;
-    for (const ListFile::Line& line : lines) {
+    QList<QByteArray> rejected;
+    auto visit = [&](const ListFile::Line& line) {
         QString pattern;
         QString why;
         if (!ListNames::entryFromLine(line.text, &pattern, &why)) {
@@ -31,11 +20,20 @@ void TagBans::LoadTagBans() {
                                   .arg(line.number)
                                   .arg(why),
                               Color::Orange);
-            rejected.append(line);
-            continue;
+            rejected.append(QByteArray(line.raw.constData(), line.raw.size()));
+            return;
         }
-        if (!pattern.isEmpty())
-            m_slots.emplace_back(pattern);
+        if (!pattern.isEmpty()) m_slots.emplace_back(pattern);
+    };
+    QString error;
+    const ListFile::Status status =
+        ListFile::read(m_bot.folder().filePath(QLatin1String(kFileName)), visit, &error);
+    if (status != ListFile::Status::Ok) {
+        m_bot.AddChat(QStringLiteral("Invalid Tagban file: #%1 %2")
+                          .arg(status == ListFile::Status::Missing ? 53 : 57)
+                          .arg(error),
+                      Color::Orange);
+        return;
     }
     m_slots.emplace_back(); // one free slot past the patterns read
     ListFile::setAside(m_bot, QLatin1String(kFileName), rejected);
@@ -45,8 +43,7 @@ void TagBans::LoadTagBans() {
 bool TagBans::SaveTagBans(bool quiet) {
     QStringList lines;
     for (const WildcardPattern& p : m_slots) {
-        if (!p.pattern().isEmpty())
-            lines.append(p.pattern());
+        if (!p.pattern().isEmpty()) lines.append(p.pattern());
     }
     QString error;
     if (!saveFileAtomically(m_bot.folder().filePath(QLatin1String(kFileName)),
@@ -69,8 +66,7 @@ int TagBans::tagCount() const {
 
 void TagBans::AddTagBan(const QString& pattern) {
     const QString lowered = pattern.toLower();
-    if (lowered.isEmpty())
-        return;
+    if (lowered.isEmpty()) return;
     invalidate();
     for (WildcardPattern& slot : m_slots) {
         if (slot.pattern().isEmpty()) {
@@ -96,8 +92,7 @@ QString TagBans::RemoveTagBan(const QString& pattern) {
 QString TagBans::ListTagBans() const {
     QStringList names;
     for (const WildcardPattern& p : m_slots) {
-        if (!p.pattern().isEmpty())
-            names.append(p.pattern());
+        if (!p.pattern().isEmpty()) names.append(p.pattern());
     }
     const bool lastSlotUsed = !m_slots.empty() && !m_slots.back().pattern().isEmpty();
     return ListNames::joinFourPerLine(names, lastSlotUsed, QStringLiteral("Tagbans: "),
@@ -109,8 +104,7 @@ void TagBans::buildIndex() const {
     m_anyFirst.clear();
     for (int i = 0; i < int(m_slots.size()); ++i) {
         const WildcardPattern& p = m_slots[size_t(i)];
-        if (p.pattern().isEmpty())
-            continue;
+        if (p.pattern().isEmpty()) continue;
         const QChar first = p.firstLiteral();
         if (first.isNull())
             m_anyFirst.push_back(i);
@@ -121,14 +115,12 @@ void TagBans::buildIndex() const {
 }
 
 int TagBans::firstMatch(const QString& lowered) const {
-    if (!m_indexed)
-        buildIndex();
+    if (!m_indexed) buildIndex();
     static const std::vector<int> kNone;
     const std::vector<int>* literal = &kNone;
     if (!lowered.isEmpty()) {
         const auto it = m_byFirst.constFind(lowered.front());
-        if (it != m_byFirst.cend())
-            literal = &*it;
+        if (it != m_byFirst.cend()) literal = &*it;
     }
     // Walk both candidate lists in slot order, so the first matching slot wins.
     size_t a = 0;
@@ -139,8 +131,7 @@ int TagBans::firstMatch(const QString& lowered) const {
             slot = m_anyFirst[a++];
         else
             slot = (*literal)[b++];
-        if (m_slots[size_t(slot)].matches(lowered))
-            return slot;
+        if (m_slots[size_t(slot)].matches(lowered)) return slot;
     }
     return -1;
 }

@@ -7,13 +7,18 @@
 #include "core/filesave.h"
 #include "core/valueconversion.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
-bool hasControlCharacter(const QString& text) {
+bool hasControlCharacter(QStringView text) {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
@@ -22,15 +27,40 @@ bool hasControlCharacter(const QString& text) {
 QString storable(QString text) {
     text.replace(QLatin1Char('"'), QLatin1Char('\''));
     for (QChar& c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
     }
     return text;
 }
 
+// The access field: plain digits are read directly (the common case, fast for large
+// files); anything else goes through the general number rules.
+std::optional<long long> readAccess(QStringView field) {
+    const qsizetype n = field.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (n > 0 && (field[0] == QLatin1Char('-') || field[0] == QLatin1Char('+'))) {
+        negative = field[0] == QLatin1Char('-');
+        i = 1;
+    }
+    if (i < n && n - i <= 6) {
+        long long value = 0;
+        for (qsizetype j = i; j < n; ++j) {
+            const char16_t c = field[j].unicode();
+            if (c < u'0' || c > u'9') return textToWhole(field.toString(), -32768, 32767);
+            value = value * 10 + (c - u'0');
+        }
+        value = negative ? -value : value;
+        if (value < -32768 || value > 32767) return std::nullopt;
+        return value;
+    }
+    return textToWhole(field.toString(), -32768, 32767);
+}
+
 } // namespace
 
-UserDatabase::UserDatabase(Bot& bot) : m_bot(bot) { reset(); }
+UserDatabase::UserDatabase(Bot& bot) : m_bot(bot) {
+    reset();
+}
 
 void UserDatabase::reset() {
     m_slots.assign(kInitialSlots, UserRecord{});
@@ -44,8 +74,7 @@ bool UserDatabase::isBotName(const QString& name) const {
 }
 
 int UserDatabase::findSlot(const QString& name) const {
-    if (name.isEmpty())
-        return -1;
+    if (name.isEmpty()) return -1;
     return m_index.value(name.toLower(), -1);
 }
 
@@ -69,26 +98,25 @@ int UserDatabase::takeFreeSlot() {
 // the comma is ignored. An unquoted field runs to the next comma and loses its blanks.
 
 bool UserDatabase::parseLine(QStringView line, UserRecord* record, QString* why, int* code) {
-    QString fields[4];
+    QStringView fields[4];
     int count = 0;
     qsizetype i = 0;
     const qsizetype n = line.size();
     while (true) {
         while (i < n && isBlank(line[i]))
             ++i;
-        QString field;
+        QStringView field;
         if (i < n && line[i] == QLatin1Char('"')) {
             const qsizetype close = line.indexOf(QLatin1Char('"'), i + 1);
             const qsizetype end = close < 0 ? n : close;
-            field = line.mid(i + 1, end - i - 1).toString();
+            field = line.mid(i + 1, end - i - 1);
             i = close < 0 ? n : close + 1;
             while (i < n && line[i] != QLatin1Char(','))
                 ++i;
         } else {
             qsizetype end = line.indexOf(QLatin1Char(','), i);
-            if (end < 0)
-                end = n;
-            field = line.mid(i, end - i).trimmed().toString();
+            if (end < 0) end = n;
+            field = line.mid(i, end - i).trimmed();
             i = end;
         }
         if (count == 4) {
@@ -97,8 +125,7 @@ bool UserDatabase::parseLine(QStringView line, UserRecord* record, QString* why,
             return false;
         }
         fields[count++] = field;
-        if (i >= n)
-            break;
+        if (i >= n) break;
         ++i; // the comma
     }
     if (count < 4) {
@@ -106,23 +133,23 @@ bool UserDatabase::parseLine(QStringView line, UserRecord* record, QString* why,
         *code = 62;
         return false;
     }
-    const std::optional<long long> access = textToWhole(fields[1], -32768, 32767);
+    const std::optional<long long> access = readAccess(fields[1]);
     if (!access) {
         *why = QStringLiteral("Type mismatch (access is not a number from -32768 to 32767)");
         *code = 13;
         return false;
     }
-    for (const QString& field : fields) {
+    for (QStringView field : fields) {
         if (hasControlCharacter(field)) {
             *why = QStringLiteral("Type mismatch (control characters in a field)");
             *code = 13;
             return false;
         }
     }
-    record->name = fields[0];
+    record->name = fields[0].toString();
     record->access = std::int16_t(*access);
-    record->flags = fields[2];
-    record->rank = fields[3];
+    record->flags = fields[2].toString();
+    record->rank = fields[3].toString();
     return true;
 }
 
@@ -136,20 +163,15 @@ QString UserDatabase::formatLine(const UserRecord& record) {
 void UserDatabase::LoadUsers() {
     reset();
     const QString path = m_bot.folder().filePath(QLatin1String(kFileName));
-    QList<ListFile::Line> lines;
-    QString error;
-    const ListFile::Status status = ListFile::read(path, &lines, &error);
-    if (status != ListFile::Status::Ok) {
-        const int code = status == ListFile::Status::Missing ? 53 : 57;
-        m_bot.AddChat("Invalid users file: " + error + " #" + QString::number(code), Color::Orange);
-        return;
-    }
-
+    // A record takes at least 16 bytes: room for all of them at once spares the index
+    // its rehashing while a large file loads.
+    const qint64 expected = std::min<qint64>(QFileInfo(path).size() / 16, 4 * 1024 * 1024);
+    m_index.reserve(qsizetype(expected));
+    m_slots.reserve(size_t(expected) + 2);
     int read = 0;
-    QList<ListFile::Line> rejected;
-    for (const ListFile::Line& line : lines) {
-        if (line.text.trimmed().isEmpty())
-            continue;
+    QList<QByteArray> rejected;
+    auto visit = [&](const ListFile::Line& line) {
+        if (line.text.trimmed().isEmpty()) return;
         UserRecord record;
         QString why;
         int code = 0;
@@ -158,11 +180,18 @@ void UserDatabase::LoadUsers() {
                 m_bot.AddChat("Invalid users file: " + why + " in line " +
                                   QString::number(line.number) + " #" + QString::number(code),
                               Color::Orange);
-            rejected.append(line);
-            continue;
+            rejected.append(QByteArray(line.raw.constData(), line.raw.size()));
+            return;
         }
         ++read;
         SetUser(record.name, record.access, record.flags, record.rank);
+    };
+    QString error;
+    const ListFile::Status status = ListFile::read(path, visit, &error);
+    if (status != ListFile::Status::Ok) {
+        const int code = status == ListFile::Status::Missing ? 53 : 57;
+        m_bot.AddChat("Invalid users file: " + error + " #" + QString::number(code), Color::Orange);
+        return;
     }
     ListFile::setAside(m_bot, QLatin1String(kFileName), rejected);
     m_bot.AddChat("Users file loaded (" + QString::number(read) + " users)", Color::Silver);
@@ -172,8 +201,7 @@ bool UserDatabase::SaveUsers(bool quiet) {
     QStringList lines;
     lines.reserve(m_index.size());
     for (const UserRecord& record : m_slots) {
-        if (!record.isFree())
-            lines.append(formatLine(record));
+        if (!record.isFree()) lines.append(formatLine(record));
     }
     QString error;
     if (!saveFileAtomically(m_bot.folder().filePath(QLatin1String(kFileName)),
@@ -190,8 +218,7 @@ bool UserDatabase::SaveUsers(bool quiet) {
 // Lookups ---------------------------------------------------------------------------
 
 int UserDatabase::GetAccess(const QString& name) const {
-    if (isBotName(name))
-        return kBotAccess;
+    if (isBotName(name)) return kBotAccess;
     const int slot = findSlot(name);
     return slot < 0 ? 0 : m_slots[size_t(slot)].access;
 }
@@ -215,28 +242,26 @@ QString UserDatabase::storedName(const QString& name) const {
 
 void UserDatabase::SetUser(const QString& name, int access, const QString& flags,
                            const QString& rank) {
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     const std::int16_t level = std::int16_t(std::clamp(access, -32768, 32767));
-    const int existing = findSlot(name);
+    QString lowered = name.toLower();
+    const int existing = m_index.value(lowered, -1);
     if (existing >= 0) {
         UserRecord& record = m_slots[size_t(existing)];
         record.access = level;
         record.flags = flags;
-        if (!rank.isEmpty() && rank != QLatin1String("Default"))
-            record.rank = rank;
+        if (!rank.isEmpty() && rank != QLatin1String("Default")) record.rank = rank;
         return;
     }
     const int slot = takeFreeSlot();
     m_slots[size_t(slot)] = UserRecord{name, level, flags, rank};
-    m_index.insert(name.toLower(), slot);
+    m_index.insert(std::move(lowered), slot);
 }
 
 bool UserDatabase::updateUser(const QString& name, int access, const QString& flags,
                               const QString& rank) {
     const int slot = findSlot(name);
-    if (slot < 0)
-        return false;
+    if (slot < 0) return false;
     UserRecord& record = m_slots[size_t(slot)];
     record.access = std::int16_t(std::clamp(access, -32768, 32767));
     record.flags = flags;
@@ -246,8 +271,7 @@ bool UserDatabase::updateUser(const QString& name, int access, const QString& fl
 
 QString UserDatabase::RemoveUser(const QString& name) {
     const int slot = findSlot(name);
-    if (slot < 0)
-        return "User [" + name + "] not found";
+    if (slot < 0) return "User [" + name + "] not found";
     m_index.remove(name.toLower());
     m_slots[size_t(slot)] = UserRecord{};
     m_freeHint = std::min(m_freeHint, slot);
@@ -256,8 +280,7 @@ QString UserDatabase::RemoveUser(const QString& name) {
 
 QString UserDatabase::SetUserRank(const QString& name, const QString& rank) {
     const int slot = findSlot(name);
-    if (slot < 0)
-        return "User [" + name + "] not found";
+    if (slot < 0) return "User [" + name + "] not found";
     UserRecord& record = m_slots[size_t(slot)];
     const QString old = record.rank;
     record.rank = rank;
@@ -266,8 +289,7 @@ QString UserDatabase::SetUserRank(const QString& name, const QString& rank) {
 
 QString UserDatabase::SetUserFlags(const QString& name, const QString& flags) {
     const int slot = findSlot(name);
-    if (slot < 0)
-        return "User [" + name + "] not found";
+    if (slot < 0) return "User [" + name + "] not found";
     UserRecord& record = m_slots[size_t(slot)];
     const QString old = record.flags;
     record.flags = flags.toUpper();
@@ -278,14 +300,15 @@ QString UserDatabase::SetUserFlags(const QString& name, const QString& flags) {
 
 namespace {
 
-QString rankOrNone(const QString& rank) { return rank.isEmpty() ? QStringLiteral("None") : rank; }
+QString rankOrNone(const QString& rank) {
+    return rank.isEmpty() ? QStringLiteral("None") : rank;
+}
 
 } // namespace
 
 QString UserDatabase::DescribeUser(const QString& name) const {
     const int slot = findSlot(name);
-    if (slot < 0)
-        return "[" + name + "] was not found.";
+    if (slot < 0) return "[" + name + "] was not found.";
     const UserRecord& r = m_slots[size_t(slot)];
     return "[" + r.name + "] Access: " + QString::number(r.access) + " " + r.flags +
            "| Rank: " + rankOrNone(r.rank);
@@ -297,16 +320,13 @@ QString UserDatabase::FindUsers(const QString& pattern) const {
     QString lines;
     int found = 0;
     for (const UserRecord& r : m_slots) {
-        if (r.isFree() || !wildcard.matches(r.name.toLower()))
-            continue;
+        if (r.isFree() || !wildcard.matches(r.name.toLower())) continue;
         ++found;
         lines += "[" + r.name + "] {" + QString::number(r.access) + " " + r.flags +
                  "} | Rank: " + rankOrNone(r.rank) + "\r\n";
     }
-    if (found == 0)
-        return "[" + lowered + "] has no matching usernames.";
-    if (found == 1)
-        return "Found: " + lines;
+    if (found == 0) return "[" + lowered + "] has no matching usernames.";
+    if (found == 1) return "Found: " + lines;
     return lines + "[" + QString::number(found) + "] users found";
 }
 
@@ -316,13 +336,10 @@ QString UserDatabase::ListUsers() const {
     const size_t last = m_slots.size() - 1;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const UserRecord& r = m_slots[i];
-        if (r.isFree())
-            continue;
+        if (r.isFree()) continue;
         out += r.name + " {" + QString::number(r.access) + "}";
-        if (i != last)
-            out += QStringLiteral(", ");
-        if (++listed % 5 == 0)
-            out += QStringLiteral("\r\nUsers: ");
+        if (i != last) out += QStringLiteral(", ");
+        if (++listed % 5 == 0) out += QStringLiteral("\r\nUsers: ");
     }
     return out + "(" + QString::number(listed) + " users)";
 }
@@ -332,10 +349,8 @@ bool UserDatabase::CanActOn(const QString& speaker, const QString& target) const
     while (start < target.size() && target[start] == QLatin1Char(','))
         ++start;
     const QString name = target.mid(start);
-    if (isBotName(speaker))
-        return true;
+    if (isBotName(speaker)) return true;
     const int speakerAccess = GetAccess(speaker);
-    if (speakerAccess < 70 && m_bot.safelist().IsSafelisted(name))
-        return false;
+    if (speakerAccess < 70 && m_bot.safelist().IsSafelisted(name)) return false;
     return GetAccess(name) < speakerAccess;
 }

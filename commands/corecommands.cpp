@@ -10,10 +10,11 @@ QString CoreCommands::versionReply() {
 void CoreCommands::registerWith(Bot& bot) {
     CommandRegistry& registry = bot.commands().registry();
     using Set = CommandRegistry::Set;
-    registry.add(Set::General, {QStringLiteral("ver"), QStringLiteral("version"),
-                                QStringLiteral("about")},
+    registry.add(Set::General,
+                 {QStringLiteral("ver"), QStringLiteral("version"), QStringLiteral("about")},
                  [](CommandContext&) { return versionReply(); });
-    registry.add(Set::Limited, {QStringLiteral("commands"), QStringLiteral("cmdlist"),
-                                QStringLiteral("commandlist")},
-                 [](CommandContext&) { return CommandDispatcher::HelpText(); });
+    registry.add(
+        Set::Limited,
+        {QStringLiteral("commands"), QStringLiteral("cmdlist"), QStringLiteral("commandlist")},
+        [](CommandContext&) { return CommandDispatcher::HelpText(); });
 }

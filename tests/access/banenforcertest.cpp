@@ -20,11 +20,10 @@ TEST(BanEnforcer, BanlistReasonAndTagBans) {
     EXPECT_FALSE(e.CheckBanlist("[clan]boss"));
     EXPECT_FALSE(e.CheckBanlist("clanx"));
     EXPECT_TRUE(e.CheckTagBans("someone", "[CLAN]"));
-    EXPECT_EQ(w.channel.bans,
-              (QList<Ban>{{"flooder", "flooder[ShitListed]", true},
-                          {"Quiet", "[ShitListed]", true},
-                          {"[Clan]x", "Tag[[clan]*]", true},
-                          {"someone", "Tag[[clan]*]", true}}));
+    EXPECT_EQ(w.channel.bans, (QList<Ban>{{"flooder", "flooder[ShitListed]", true},
+                                          {"Quiet", "[ShitListed]", true},
+                                          {"[Clan]x", "Tag[[clan]*]", true},
+                                          {"someone", "Tag[[clan]*]", true}}));
 }
 
 TEST(BanEnforcer, StarTagBansEveryoneBelowSeventy) {
@@ -101,8 +100,8 @@ TEST(BanEnforcer, BanNotices) {
 
     w.queue.queued.clear();
     e.HandleBanNotice("MyBot was kicked out of the channel by Alice.");
-    EXPECT_EQ(w.queue.queued, (QList<FakeQueue::Entry>{
-                                  {"/j Home", 2}, {"", 1}, {"", 1}, {"", 1}, {"", 1}}));
+    EXPECT_EQ(w.queue.queued,
+              (QList<FakeQueue::Entry>{{"/j Home", 2}, {"", 1}, {"", 1}, {"", 1}, {"", 1}}));
 
     e.HandleBanNotice("Eve is your new designated heir.");
     EXPECT_EQ(w.channel.heir, "Eve");

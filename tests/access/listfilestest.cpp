@@ -9,7 +9,9 @@
 
 namespace {
 
-QByteArray crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
+QByteArray crlf(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
 
 const QByteArray kLongName = QByteArray(200, 'n');
 const char kGarbageBytes[] = "\xff\xfe\x00\x01garbage";
@@ -22,7 +24,9 @@ TEST(ListFiles, UsersFileFromOtherTools) {
         QByteArray file = "\"Bob\",60,\"SD\",\"Grunt\"\n"
                           "\n"
                           "   \n"
-                          "\"" + kLongName + "\",30,\"\",\"\"\n"
+                          "\"" +
+                          kLongName +
+                          "\",30,\"\",\"\"\n"
                           "\"dup\",10,\"A\",\"First\"\n"
                           "\"dup\",20,\"B\",\"\"\n"
                           "\"short\",10\n"
@@ -30,12 +34,12 @@ TEST(ListFiles, UsersFileFromOtherTools) {
                           "\"bad\",abc,\"\",\"\"\n"
                           "\"huge\",40000,\"\",\"\"\n"
                           "\"bin\x01\x02\",5,\"\",\"\"\n" +
-                          kGarbage + "\n"
+                          kGarbage +
+                          "\n"
                           "\"Zo\xc3\xab\",15,\"\",\"\"\n"
                           "\"Lat\xe9\",16,\"\",\"\"\n"
                           "\"last\",1,\"\",\"\"";
-        if (useCrlf)
-            file = crlf(file);
+        if (useCrlf) file = crlf(file);
         w.t.writeFile("users.txt", file);
         w->users().LoadUsers();
 
@@ -74,24 +78,30 @@ TEST(ListFiles, UsersFileFromOtherTools) {
 
 TEST(ListFiles, SafelistFromHand) {
     WiredBot w;
-    w.t.writeFile("safelist.txt", "  Bob  \r\n\r\nalice\nBOB\n" + kLongName + "\nbin\x01" "ary\ncarl");
+    w.t.writeFile("safelist.txt", "  Bob  \r\n\r\nalice\nBOB\n" + kLongName +
+                                      "\nbin\x01"
+                                      "ary\ncarl");
     w->safelist().LoadSafelist();
     EXPECT_TRUE(w->safelist().IsSafelisted("bob"));
     EXPECT_TRUE(w->safelist().IsSafelisted(QString::fromLatin1(kLongName)));
     EXPECT_TRUE(w->safelist().IsSafelisted("CARL"));
-    EXPECT_FALSE(w->safelist().IsSafelisted("bin\x01" "ary"));
+    EXPECT_FALSE(w->safelist().IsSafelisted("bin\x01"
+                                            "ary"));
     EXPECT_TRUE(w.t.chatLines().last().endsWith("SafeList file loaded (4 users)"));
     // One removal takes the name off for good, whatever the file held twice.
     EXPECT_EQ(w->safelist().RemoveFromSafelist("Bob"), "User [Bob] removed");
     EXPECT_FALSE(w->safelist().IsSafelisted("bob"));
     ASSERT_TRUE(w->safelist().SaveSafelist(true));
     EXPECT_EQ(w.t.readFile("safelist.txt"), "alice\r\ncarl\r\n" + kLongName + "\r\n");
-    EXPECT_TRUE(w.t.readFile("safelist.txt.rejected").contains("bin\x01" "ary"));
+    EXPECT_TRUE(w.t.readFile("safelist.txt.rejected")
+                    .contains("bin\x01"
+                              "ary"));
 }
 
 TEST(ListFiles, BanlistAndTagBansFromHand) {
     WiredBot w;
-    w.t.writeFile("banlist.txt", "BadGuy spams a lot\r\nloner\nloner again\n\n  lead  x\nweird\x02\n");
+    w.t.writeFile("banlist.txt",
+                  "BadGuy spams a lot\r\nloner\nloner again\n\n  lead  x\nweird\x02\n");
     w.t.writeFile("tagbans.txt", "[Clan]*\r\n\r\n*bot*\n[clan]*\n");
     w->banlist().LoadBanlist();
     EXPECT_EQ(w->banlist().reason("badguy"), "spams a lot");
@@ -119,8 +129,7 @@ TEST(ListFiles, MissingListsReportTheirOwnLines) {
 }
 
 TEST(ListFiles, FailedSaveLeavesTheOldFileWhole) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     WiredBot w;
     w.t.writeFile("users.txt", "\"Bob\",60,\"\",\"\"\r\n");
     w->users().LoadUsers();

@@ -66,9 +66,11 @@ TEST(Ranks, MissingFile) {
 TEST(Ranks, AssignUser) {
     RankBot w;
     RankTable& r = w->ranks();
-    EXPECT_EQ(r.AssignUser("bob 45", "Owner", false), "[bob] added to bot with Access: 45, and Rank: Grunt");
+    EXPECT_EQ(r.AssignUser("bob 45", "Owner", false),
+              "[bob] added to bot with Access: 45, and Rank: Grunt");
     EXPECT_EQ(w->users().GetFlags("bob"), "G");
-    EXPECT_EQ(r.AssignUser("bob grunt", "Owner", false), "[bob] added to bot with Access: 40, and Rank: Grunt");
+    EXPECT_EQ(r.AssignUser("bob grunt", "Owner", false),
+              "[bob] added to bot with Access: 40, and Rank: Grunt");
     EXPECT_EQ(w->users().GetAccess("bob"), 40);
     EXPECT_EQ(r.AssignUser("bob shaman", "Owner", false),
               "[bob] added to bot with Access: 80, and Rank: Shaman(Safelisted)");
@@ -79,7 +81,8 @@ TEST(Ranks, AssignUser) {
     EXPECT_EQ(r.AssignUser("carl 30 Free Rank", "Owner", false),
               "[carl] added to bot with Access: 30, and Rank: Free Rank");
     EXPECT_EQ(r.AssignUser("carl", "Owner", false), " ");
-    EXPECT_EQ(r.AssignUser("x chieftan", "Owner", false), "You cannot set access higher than yours");
+    EXPECT_EQ(r.AssignUser("x chieftan", "Owner", false),
+              "You cannot set access higher than yours");
     w->users().SetUser("peer", 100, "", "");
     EXPECT_EQ(r.AssignUser("peer 10", "Owner", false), "That user has higher access than you");
     EXPECT_EQ(r.AssignUser("peer 10", "MyBot", true), "[peer] added to bot with Access: 10");
@@ -145,14 +148,16 @@ TEST(ClanRankSync, WithRankTable) {
     ClanRankSync& s = w->clanRankSync();
     s.SyncClanRank("Member", "Shaman");
     EXPECT_EQ(w->users().GetAccess("member"), 80);
-    EXPECT_TRUE(w.t.chatLines().last().endsWith(">>[Clan] Added (Member) to Bot - Shaman Rank[Shaman]"));
+    EXPECT_TRUE(
+        w.t.chatLines().last().endsWith(">>[Clan] Added (Member) to Bot - Shaman Rank[Shaman]"));
     w->users().SetUser("tagged", 80, "C", "Shaman");
     s.SyncClanRank("tagged", "Shaman");
     EXPECT_EQ(w->users().GetAccess("tagged"), 80);
     s.SyncClanRank("tagged", "Chieftan");
     EXPECT_EQ(w->users().GetAccess("tagged"), 100);
     EXPECT_EQ(w->users().GetFlags("tagged"), "CN");
-    EXPECT_TRUE(w.t.chatLines().last().endsWith(">>[Clan] Updated tagged to Chieftan Rank[Chieftan]"));
+    EXPECT_TRUE(
+        w.t.chatLines().last().endsWith(">>[Clan] Updated tagged to Chieftan Rank[Chieftan]"));
 }
 
 } // namespace

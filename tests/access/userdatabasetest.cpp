@@ -67,7 +67,8 @@ TEST(UserDatabase, ListUsersBreaksAfterEveryFifth) {
     UserDatabase& u = w->users();
     for (int i = 1; i <= 6; ++i)
         u.SetUser(QStringLiteral("u%1").arg(i), i, "", "");
-    EXPECT_EQ(u.ListUsers(), "u1 {1}, u2 {2}, u3 {3}, u4 {4}, u5 {5}, \r\nUsers: u6 {6}, (6 users)");
+    EXPECT_EQ(u.ListUsers(),
+              "u1 {1}, u2 {2}, u3 {3}, u4 {4}, u5 {5}, \r\nUsers: u6 {6}, (6 users)");
 }
 
 TEST(UserDatabase, CanActOnTable) {
@@ -86,10 +87,10 @@ TEST(UserDatabase, CanActOnTable) {
         bool allowed;
     };
     const Case cases[] = {
-        {"mod", "low", true},       {"mod", "peer", false},    {"mod", "op", false},
-        {"mod", "safeguy", false},  {"op", "safeguy", true},   {"op", "low2", true},
-        {"mod", ",,low", true},     {"low", "nobody", true},   {"nobody", "nobody2", false},
-        {"mod", "MyBot", false},    {"MyBot", "MyBot", true},  {"op", ",low2", true},
+        {"mod", "low", true},      {"mod", "peer", false},   {"mod", "op", false},
+        {"mod", "safeguy", false}, {"op", "safeguy", true},  {"op", "low2", true},
+        {"mod", ",,low", true},    {"low", "nobody", true},  {"nobody", "nobody2", false},
+        {"mod", "MyBot", false},   {"MyBot", "MyBot", true}, {"op", ",low2", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(c.speaker, c.target).toStdString());

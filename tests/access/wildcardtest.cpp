@@ -9,7 +9,8 @@ namespace {
 
 // The rule written the slow, obvious way: a table of which prefixes match.
 bool referenceMatch(const QString& p, const QString& t) {
-    std::vector<std::vector<char>> m(size_t(p.size() + 1), std::vector<char>(size_t(t.size() + 1), 0));
+    std::vector<std::vector<char>> m(size_t(p.size() + 1),
+                                     std::vector<char>(size_t(t.size() + 1), 0));
     m[0][0] = 1;
     for (qsizetype i = 1; i <= p.size(); ++i) {
         const QChar pc = p[i - 1];
@@ -30,14 +31,30 @@ TEST(Wildcard, Cases) {
         bool match;
     };
     const Case cases[] = {
-        {"[clan]*", "[clan]x", true},  {"[clan]*", "c", false},     {"*", "", true},
-        {"*", "anything", true},       {"?", "", false},            {"?", "a", true},
-        {"a?c", "abc", true},          {"a?c", "ac", false},        {"a*a", "a", false},
-        {"a*a", "aa", true},           {"*ab*ab*", "abab", true},   {"*ab*ab*", "aab", false},
-        {"#", "1", false},             {"#", "#", true},            {"[a-c]", "b", false},
-        {"a-c", "a-c", true},          {"ABC", "abc", false},       {"", "", true},
-        {"", "a", false},              {"**", "x", true},           {"*?*?", "x", false},
-        {"b*o*b", "bob", true},        {"b*o*b", "bxxoyyb", true},  {"b*o*b", "bxxbyyo", false},
+        {"[clan]*", "[clan]x", true},
+        {"[clan]*", "c", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"?", "", false},
+        {"?", "a", true},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"a*a", "a", false},
+        {"a*a", "aa", true},
+        {"*ab*ab*", "abab", true},
+        {"*ab*ab*", "aab", false},
+        {"#", "1", false},
+        {"#", "#", true},
+        {"[a-c]", "b", false},
+        {"a-c", "a-c", true},
+        {"ABC", "abc", false},
+        {"", "", true},
+        {"", "a", false},
+        {"**", "x", true},
+        {"*?*?", "x", false},
+        {"b*o*b", "bob", true},
+        {"b*o*b", "bxxoyyb", true},
+        {"b*o*b", "bxxbyyo", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
@@ -60,7 +77,8 @@ TEST(Wildcard, AgreesWithTheSlowRuleOnRandomInput) {
         const QString p = random(8, true);
         const QString t = random(10, false);
         const WildcardPattern compiled(p);
-        ASSERT_EQ(compiled.matches(t), referenceMatch(p, t)) << p.toStdString() << " ~ " << t.toStdString();
+        ASSERT_EQ(compiled.matches(t), referenceMatch(p, t))
+            << p.toStdString() << " ~ " << t.toStdString();
     }
 }
 

@@ -26,11 +26,11 @@ TEST(AccessTable, BuiltInLevels) {
         int access;
     };
     const Case cases[] = {
-        {"cls", 900},     {"show", 900},     {"setpass", 100}, {"useitunes", 100}, {"sethome", 90},
-        {"fw", 90},       {"smartban", 80},  {"j", 80},        {"tagbans", 70},    {"greetmsg", 70},
-        {"ban", 60},      {"b", 60},         {"whispercmds", 60}, {"kick", 50},    {"lw", 50},
-        {"music", 40},    {"kill", 30},      {"about", 20},    {"say", 20},        {"whoami", 10},
-        {"inbox", 0},     {"clear", 0},      {"gamelist", 0},  {"anything", 0},
+        {"cls", 900},  {"show", 900},    {"setpass", 100},    {"useitunes", 100}, {"sethome", 90},
+        {"fw", 90},    {"smartban", 80}, {"j", 80},           {"tagbans", 70},    {"greetmsg", 70},
+        {"ban", 60},   {"b", 60},        {"whispercmds", 60}, {"kick", 50},       {"lw", 50},
+        {"music", 40}, {"kill", 30},     {"about", 20},       {"say", 20},        {"whoami", 10},
+        {"inbox", 0},  {"clear", 0},     {"gamelist", 0},     {"anything", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AccessTable::builtInAccess(c.word), c.access) << c.word;
@@ -53,8 +53,8 @@ TEST(AccessTable, IniOverridesApplyToTheExactWord) {
     EXPECT_TRUE(w.may("Flagged", "about")); // a Flags entry still applies
     EXPECT_FALSE(w.may("Low", "about"));    // Numeric cannot lower it
     w->users().SetUser("Low", 20, "", "");
-    EXPECT_TRUE(w.may("Low", "ver"));       // nor raise it
-    EXPECT_TRUE(w.may("Low", "custom"));    // not a number: the built-in 0 holds
+    EXPECT_TRUE(w.may("Low", "ver"));    // nor raise it
+    EXPECT_TRUE(w.may("Low", "custom")); // not a number: the built-in 0 holds
 
     // The console is refused a disabled word, and edits count at once.
     w->commands().DispatchCommand("/ban x", "", true, false, false, false);

@@ -21,7 +21,8 @@ struct DispatchBot : WiredBot {
         CommandRegistry& r = t->commands().registry();
         auto record = [this](const QString& reply) {
             return [this, reply](CommandContext& c) {
-                calls << c.word + "(" + c.argument + ")@" + c.speaker + ":" + QString::number(c.level);
+                calls << c.word + "(" + c.argument + ")@" + c.speaker + ":" +
+                             QString::number(c.level);
                 return reply;
             };
         };
@@ -77,7 +78,8 @@ TEST(Dispatcher, TriggerQuery) {
 }
 
 TEST(Dispatcher, FixedFormsWorkUnderAnyTrigger) {
-    for (const QString& trigger : {QStringLiteral("."), QStringLiteral("!!"), QStringLiteral("#")}) {
+    for (const QString& trigger :
+         {QStringLiteral("."), QStringLiteral("!!"), QStringLiteral("#")}) {
         SCOPED_TRACE(trigger.toStdString());
         DispatchBot w;
         w->profile().trigger = trigger;
@@ -91,7 +93,8 @@ TEST(Dispatcher, FixedFormsWorkUnderAnyTrigger) {
         w.dispatch("?ver", "Nineteen"); // ver stays at 20
         EXPECT_TRUE(w.queue.queued.isEmpty());
     }
-    EXPECT_EQ(CoreCommands::versionReply(), "Tarrow v" + Lifecycle::versionText() + " (Quillon Edition)");
+    EXPECT_EQ(CoreCommands::versionReply(),
+              "Tarrow v" + Lifecycle::versionText() + " (Quillon Edition)");
 }
 
 TEST(Dispatcher, BotNamePrefix) {
@@ -192,8 +195,10 @@ TEST(Dispatcher, CommandModeGatesLimitedAndFullSets) {
         bool full;
     };
     const Case cases[] = {
-        {0, "Op", false, false, false}, {1, "Op", false, true, false},
-        {2, "Op", false, true, true},   {0, "", true, true, true},
+        {0, "Op", false, false, false},
+        {1, "Op", false, true, false},
+        {2, "Op", false, true, true},
+        {0, "", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -211,13 +216,22 @@ TEST(Dispatcher, HandlerSetOrderAndScriptHook) {
     DispatchBot w;
     QStringList order;
     CommandRegistry& r = w->commands().registry();
-    r.add(Set::Moderation, {"multi"}, [&](CommandContext&) { order << "moderation"; return QString(); });
+    r.add(Set::Moderation, {"multi"}, [&](CommandContext&) {
+        order << "moderation";
+        return QString();
+    });
     r.setScriptHook([&](CommandContext& c) {
         order << QString("script %1 %2").arg(c.console).arg(c.whispered);
         return QString();
     });
-    r.add(Set::General, {"multi"}, [&](CommandContext&) { order << "general"; return QStringLiteral("g"); });
-    r.add(Set::Limited, {"multi"}, [&](CommandContext&) { order << "limited"; return QStringLiteral("l"); });
+    r.add(Set::General, {"multi"}, [&](CommandContext&) {
+        order << "general";
+        return QStringLiteral("g");
+    });
+    r.add(Set::Limited, {"multi"}, [&](CommandContext&) {
+        order << "limited";
+        return QStringLiteral("l");
+    });
     w.dispatch(".multi", "Op", false, true, false);
     EXPECT_EQ(order, (QStringList{"moderation", "script 0 1", "general"}));
     EXPECT_EQ(w.queue.lines(), QStringList{"g"});
@@ -275,7 +289,8 @@ TEST(Dispatcher, CommandLogLeavesSecretsOut) {
     EXPECT_EQ(lines.value(5), "[10:30:15] Op :: .chanpass");
     EXPECT_EQ(lines.value(8), "[10:30:15] MyBot :: /setkey");
     EXPECT_EQ(lines.value(10), "[10:30:15] Op :: .setpass");
-    for (const char* secret : {"hunter2", "1234", "ABCD", "opensesame", "sesame2", "leak1", "leak2", "leak3"})
+    for (const char* secret :
+         {"hunter2", "1234", "ABCD", "opensesame", "sesame2", "leak1", "leak2", "leak3"})
         EXPECT_FALSE(log.contains(secret)) << secret;
 }
 
@@ -287,9 +302,9 @@ TEST(Dispatcher, ToggleOptionAndHelp) {
         const char* reply;
     };
     const Case cases[] = {
-        {false, "on", true, " Enabled."},  {false, "1", true, " Enabled."},
-        {true, "off", false, " Disabled."}, {true, "0", false, " Disabled."},
-        {true, "ON", true, " is Enabled."}, {false, "", false, " is Disabled."},
+        {false, "on", true, " Enabled."},    {false, "1", true, " Enabled."},
+        {true, "off", false, " Disabled."},  {true, "0", false, " Disabled."},
+        {true, "ON", true, " is Enabled."},  {false, "", false, " is Disabled."},
         {true, "yes", true, " is Enabled."},
     };
     for (const Case& c : cases) {
@@ -299,8 +314,10 @@ TEST(Dispatcher, ToggleOptionAndHelp) {
     }
     const QStringList help = CommandDispatcher::HelpText().split("\r\n");
     ASSERT_EQ(help.size(), 5);
-    EXPECT_EQ(help[0], "Partial list: [10] whoami, [20] ?ver, whois, say, ping[me], mail [40] users, seen <user>, .uptime");
-    EXPECT_EQ(help[4], "[100] opsmode, settrig, vbs, rs, set<name/pass/key/expkey>, reconnect, quit");
+    EXPECT_EQ(help[0], "Partial list: [10] whoami, [20] ?ver, whois, say, ping[me], mail [40] "
+                       "users, seen <user>, .uptime");
+    EXPECT_EQ(help[4],
+              "[100] opsmode, settrig, vbs, rs, set<name/pass/key/expkey>, reconnect, quit");
 
     DispatchBot w;
     w.dispatch(".cmdlist", "Twenty");

@@ -8,9 +8,9 @@
 
 namespace {
 
-const QStringList kWords = {"ban",  "b",     "kick", "about", "ver",  "version", "setpass",
-                            "cls",  "say",   "time", "whoami", "add", "inbox",  "clear",
-                            "nope", "trigger", "rem", "status", "kill", ""};
+const QStringList kWords = {"ban",  "b",       "kick", "about",  "ver",  "version", "setpass",
+                            "cls",  "say",     "time", "whoami", "add",  "inbox",   "clear",
+                            "nope", "trigger", "rem",  "status", "kill", ""};
 const QStringList kFlagLetters = {"A", "B", "C", "D", "X", "x", "AB", "S"};
 
 QString pick(QRandomGenerator& rng, const QStringList& list) {
@@ -21,14 +21,23 @@ QString randomLine(QRandomGenerator& rng, const QString& trigger, const QString&
     static const QStringList kPrefixes = {"", "?", "!", "/", "//", "."};
     QString line;
     switch (rng.bounded(6)) {
-    case 0: line = pick(rng, {"?ver", "?VER", "!clear", "!inbox", "?trigger", "/trigger", "!trigger"}); break;
-    case 1: line = trigger + botName + " " + pick(rng, kWords) + " x"; break;
-    case 2: line = trigger + pick(rng, kWords) + " a; " + pick(rng, kWords) + " b"; break;
-    case 3: line = pick(rng, kPrefixes) + pick(rng, kWords) + " target"; break;
-    default: line = trigger + pick(rng, kWords) + (rng.bounded(2) ? " arg" : ""); break;
+    case 0:
+        line = pick(rng, {"?ver", "?VER", "!clear", "!inbox", "?trigger", "/trigger", "!trigger"});
+        break;
+    case 1:
+        line = trigger + botName + " " + pick(rng, kWords) + " x";
+        break;
+    case 2:
+        line = trigger + pick(rng, kWords) + " a; " + pick(rng, kWords) + " b";
+        break;
+    case 3:
+        line = pick(rng, kPrefixes) + pick(rng, kWords) + " target";
+        break;
+    default:
+        line = trigger + pick(rng, kWords) + (rng.bounded(2) ? " arg" : "");
+        break;
     }
-    if (rng.bounded(8) == 0)
-        line = line.toUpper();
+    if (rng.bounded(8) == 0) line = line.toUpper();
     return line;
 }
 
@@ -44,7 +53,8 @@ TEST(Escalation, NoHandlerRunsForARefusedSpeaker) {
         // A random Access.ini.
         QByteArray ini = "[Numeric]\r\n";
         for (int i = 0; i < 6; ++i)
-            ini += pick(rng, kWords).toUtf8() + "=" + QByteArray::number(int(rng.bounded(-10, 1200))) + "\r\n";
+            ini += pick(rng, kWords).toUtf8() + "=" +
+                   QByteArray::number(int(rng.bounded(-10, 1200))) + "\r\n";
         ini += "\r\n[Flags]\r\n";
         for (int i = 0; i < 4; ++i)
             ini += pick(rng, kWords).toUtf8() + "=" + pick(rng, kFlagLetters).toUtf8() + "\r\n";
@@ -54,10 +64,12 @@ TEST(Escalation, NoHandlerRunsForARefusedSpeaker) {
         for (int i = 0; i < 8; ++i) {
             const QString name = QStringLiteral("user%1").arg(i);
             const int access = int(rng.bounded(-5, 260));
-            bot.users().SetUser(name, access, rng.bounded(2) ? pick(rng, kFlagLetters) : QString(), "");
+            bot.users().SetUser(name, access, rng.bounded(2) ? pick(rng, kFlagLetters) : QString(),
+                                "");
             speakers << name;
         }
-        speakers << "guest" << "MYBOT";
+        speakers << "guest"
+                 << "MYBOT";
 
         int handled = 0;
         QString speakerNow;
@@ -65,8 +77,7 @@ TEST(Escalation, NoHandlerRunsForARefusedSpeaker) {
             ++handled;
             EXPECT_TRUE(bot.commands().CheckCommandAccess(c.speaker, c.word))
                 << c.speaker.toStdString() << " ran " << c.word.toStdString();
-            if (!c.console)
-                EXPECT_LE(c.level, bot.users().GetAccess(speakerNow));
+            if (!c.console) EXPECT_LE(c.level, bot.users().GetAccess(speakerNow));
             return QString();
         };
         CommandRegistry& r = bot.commands().registry();
@@ -94,11 +105,11 @@ TEST(Escalation, NobodyActsOnEqualOrHigherAccess) {
     for (int i = 0; i < 60; ++i) {
         const QString name = QStringLiteral("u%1").arg(i);
         users.SetUser(name, int(rng.bounded(-3, 1100)), "", "");
-        if (rng.bounded(4) == 0)
-            w->safelist().AddToSafelist(name);
+        if (rng.bounded(4) == 0) w->safelist().AddToSafelist(name);
         names << name;
     }
-    names << "stranger" << "MyBot";
+    names << "stranger"
+          << "MyBot";
     for (const QString& speaker : names) {
         for (const QString& target : names) {
             const bool may = users.CanActOn(speaker, (rng.bounded(3) == 0 ? ",," : "") + target);
@@ -109,8 +120,7 @@ TEST(Escalation, NobodyActsOnEqualOrHigherAccess) {
             if (may) {
                 EXPECT_LT(users.GetAccess(target), users.GetAccess(speaker))
                     << speaker.toStdString() << " on " << target.toStdString();
-                if (users.GetAccess(speaker) < 70)
-                    EXPECT_FALSE(w->safelist().IsSafelisted(target));
+                if (users.GetAccess(speaker) < 70) EXPECT_FALSE(w->safelist().IsSafelisted(target));
             }
         }
     }

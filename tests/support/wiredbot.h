@@ -1,8 +1,8 @@
 #pragma once
 
 #include "support/fakechannel.h"
-#include "support/qtprinters.h"
 #include "support/fakequeue.h"
+#include "support/qtprinters.h"
 #include "support/testbot.h"
 
 #include "access/banenforcer.h"
