@@ -99,6 +99,17 @@ int UserDatabase::takeFreeSlot() {
 
 bool UserDatabase::parseLine(QStringView line, UserRecord* record, QString* why, int* code) {
     QStringView fields[4];
+    std::int16_t access = 0;
+    if (!splitLine(line, fields, &access, why, code)) return false;
+    record->name = fields[0].toString();
+    record->access = access;
+    record->flags = fields[2].toString();
+    record->rank = fields[3].toString();
+    return true;
+}
+
+bool UserDatabase::splitLine(QStringView line, QStringView (&fields)[4], std::int16_t* accessOut,
+                             QString* why, int* code) {
     int count = 0;
     qsizetype i = 0;
     const qsizetype n = line.size();
@@ -145,11 +156,14 @@ bool UserDatabase::parseLine(QStringView line, UserRecord* record, QString* why,
             *code = 13;
             return false;
         }
+        // Only an unquoted field can hold one, and no field could be written back with it.
+        if (field.contains(QLatin1Char('"'))) {
+            *why = QStringLiteral("Type mismatch (double quote inside a field)");
+            *code = 13;
+            return false;
+        }
     }
-    record->name = fields[0].toString();
-    record->access = std::int16_t(*access);
-    record->flags = fields[2].toString();
-    record->rank = fields[3].toString();
+    *accessOut = std::int16_t(*access);
     return true;
 }
 
@@ -170,12 +184,24 @@ void UserDatabase::LoadUsers() {
     m_slots.reserve(size_t(expected) + 2);
     int read = 0;
     QList<QByteArray> rejected;
+    // Flags and ranks repeat from line to line: one shared copy of each saves an
+    // allocation per field in large files.
+    QHash<QStringView, QString> interned;
+    auto intern = [&interned](QStringView text) {
+        if (text.isEmpty()) return QString();
+        const auto it = interned.constFind(text);
+        if (it != interned.cend()) return *it;
+        QString copy = text.toString();
+        interned.insert(QStringView(copy), copy);
+        return copy;
+    };
     auto visit = [&](const ListFile::Line& line) {
         if (line.text.trimmed().isEmpty()) return;
-        UserRecord record;
+        QStringView fields[4];
+        std::int16_t access = 0;
         QString why;
         int code = 0;
-        if (!parseLine(line.text, &record, &why, &code)) {
+        if (!splitLine(line.text, fields, &access, &why, &code)) {
             if (rejected.size() < ListFile::kReportedLines)
                 m_bot.AddChat("Invalid users file: " + why + " in line " +
                                   QString::number(line.number) + " #" + QString::number(code),
@@ -184,7 +210,7 @@ void UserDatabase::LoadUsers() {
             return;
         }
         ++read;
-        SetUser(record.name, record.access, record.flags, record.rank);
+        SetUser(fields[0].toString(), access, intern(fields[2]), intern(fields[3]));
     };
     QString error;
     const ListFile::Status status = ListFile::read(path, visit, &error);
@@ -244,18 +270,18 @@ void UserDatabase::SetUser(const QString& name, int access, const QString& flags
                            const QString& rank) {
     if (name.isEmpty()) return;
     const std::int16_t level = std::int16_t(std::clamp(access, -32768, 32767));
-    QString lowered = name.toLower();
-    const int existing = m_index.value(lowered, -1);
-    if (existing >= 0) {
-        UserRecord& record = m_slots[size_t(existing)];
+    // One probe of the index both finds a listed name and makes room for a new one.
+    const qsizetype before = m_index.size();
+    int& slotOfName = m_index[name.toLower()];
+    if (m_index.size() == before) {
+        UserRecord& record = m_slots[size_t(slotOfName)];
         record.access = level;
         record.flags = flags;
         if (!rank.isEmpty() && rank != QLatin1String("Default")) record.rank = rank;
         return;
     }
-    const int slot = takeFreeSlot();
-    m_slots[size_t(slot)] = UserRecord{name, level, flags, rank};
-    m_index.insert(std::move(lowered), slot);
+    slotOfName = takeFreeSlot();
+    m_slots[size_t(slotOfName)] = UserRecord{name, level, flags, rank};
 }
 
 bool UserDatabase::updateUser(const QString& name, int access, const QString& flags,

@@ -64,6 +64,9 @@ public:
     static QString formatLine(const UserRecord& record);
 
 private:
+    // parseLine without copying: the fields stay views into the line.
+    static bool splitLine(QStringView line, QStringView (&fields)[4], std::int16_t* access,
+                          QString* why, int* code);
     int findSlot(const QString& name) const; // 0-based, or -1
     int takeFreeSlot();
     void reset();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,8 +13,7 @@
 namespace {
 
 void setError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 
 QString systemError(const char* what) {
@@ -26,11 +26,9 @@ bool writeAll(int fd, const QByteArray& data) {
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
+            if (n == 0) errno = ENOSPC;
             return false;
         }
         done += n;
@@ -65,8 +63,7 @@ bool saveFileAtomically(const QString& path, const QByteArray& data, QString* er
 
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     QString reason;
-    if (!ok)
-        reason = systemError("cannot write");
+    if (!ok) reason = systemError("cannot write");
     if (::close(fd) != 0 && ok) {
         ok = false;
         reason = systemError("cannot write");
@@ -85,8 +82,7 @@ bool saveFileAtomically(const QString& path, const QByteArray& data, QString* er
 bool appendToFile(const QString& path, const QByteArray& data) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool ok = writeAll(fd, data);
     return ::close(fd) == 0 && ok;
 }
@@ -101,10 +97,19 @@ bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QStri
         setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
         return false;
     }
-    *data = file.read(maxBytes + 1);
-    if (data->size() > maxBytes) { // a file that grew while being read, or a pipe
-        setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
-        return false;
+    // Read in pieces: asking QIODevice for the whole limit at once allocates (and the
+    // kernel zeroes) that much memory however small the file is.
+    constexpr qint64 kPiece = 1 << 20;
+    data->clear();
+    data->reserve(qsizetype(std::min(file.size(), maxBytes) + 1));
+    while (true) {
+        const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - data->size()));
+        if (piece.isEmpty()) break;
+        data->append(piece);
+        if (data->size() > maxBytes) { // a file that grew while being read, or a pipe
+            setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
+            return false;
+        }
     }
     return true;
 }
