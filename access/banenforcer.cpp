@@ -35,7 +35,8 @@ bool BanEnforcer::checkTagBansLowered(const QString& name, const QString& text) 
     const int slot = m_bot.tagBans().firstMatch(text);
     // Every pattern answers to the same access, so a match that the access protects
     // means no pattern bans.
-    if (slot < 0 || m_bot.users().GetAccess(name) >= 70) return false;
+    if (slot < 0 || m_bot.users().GetAccess(name) >= 70)
+        return false;
     m_bot.channelPort().protectBan(name, "Tag[" + m_bot.tagBans().pattern(slot) + "]", true);
     return true;
 }
@@ -56,7 +57,8 @@ bool BanEnforcer::AutoBan(const QString& name) {
         if (queue.floodBudget() < kAutoBanBudget && channel.hasOps()) {
             const QString line = "/ban " + banPrefix() + name + " [AutoBan]";
             queue.sendChatLine(line);
-            if (queue.floodDelay(int(line.size())) != 0) queue.addFloodBudget(kAutoBanCharge);
+            if (queue.floodDelay(int(line.size())) != 0)
+                queue.addFloodBudget(kAutoBanCharge);
             return true;
         }
         channel.protectBan(name, QStringLiteral("AutoBan"), true);
@@ -78,7 +80,8 @@ void BanEnforcer::HandleBanNotice(const QString& text) {
     const BotSettings& settings = m_bot.settings();
 
     if (text.contains(QLatin1String("was banned"))) {
-        if (!aboutBot) channel.addBanned(user);
+        if (!aboutBot)
+            channel.addBanned(user);
         if (aboutBot && settings.AutoRejoin) {
             queue.queueClear();
             queue.queueAdd("/j " + settings.BackupChannel, 1);
@@ -91,7 +94,8 @@ void BanEnforcer::HandleBanNotice(const QString& text) {
         channel.remBanned(user);
         if (settings.WhisperUnbanned) {
             QString by = m_unbanner;
-            if (by.isEmpty()) by = words.value(4).chopped(words.value(4).isEmpty() ? 0 : 1);
+            if (by.isEmpty())
+                by = words.value(4).chopped(words.value(4).isEmpty() ? 0 : 1);
             queue.queueAdd("/w " + user + " You were unbanned by " + by, 1);
             m_unbanner.clear();
         }

@@ -45,7 +45,8 @@ void BanList::LoadBanlist() {
             rejected.append(QByteArray(line.raw.constData(), line.raw.size()));
             return;
         }
-        if (entry.name.isEmpty() || m_index.contains(entry.name)) return;
+        if (entry.name.isEmpty() || m_index.contains(entry.name))
+            return;
         m_index.insert(entry.name, qsizetype(m_entries.size()));
         m_entries.push_back(std::move(entry));
         ++added;
@@ -88,14 +89,16 @@ QString BanList::reason(const QString& name) const {
 
 void BanList::AddToBanlist(const QString& name, const QString& reason) {
     const QString lowered = name.toLower();
-    if (lowered.isEmpty() || m_index.contains(lowered)) return;
+    if (lowered.isEmpty() || m_index.contains(lowered))
+        return;
     m_index.insert(lowered, qsizetype(m_entries.size()));
     m_entries.push_back(Entry{lowered, reason});
 }
 
 QString BanList::RemoveFromBanlist(const QString& name) {
     const auto it = m_index.constFind(name.toLower());
-    if (it == m_index.cend()) return "User [" + name + "] not found";
+    if (it == m_index.cend())
+        return "User [" + name + "] not found";
     const qsizetype at = *it;
     m_index.erase(it);
     m_entries.erase(m_entries.begin() + at);

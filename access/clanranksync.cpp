@@ -27,7 +27,8 @@ const ClanRank kClanRanks[KindCount] = {
 
 int kindOf(const QString& clanRank) {
     for (int k = 0; k < KindCount; ++k) {
-        if (clanRank == QLatin1String(kClanRanks[k].text)) return k;
+        if (clanRank == QLatin1String(kClanRanks[k].text))
+            return k;
     }
     return -1;
 }
@@ -37,12 +38,14 @@ int kindOf(const QString& clanRank) {
 ClanRankSync::ClanRankSync(Bot& bot) : m_bot(bot) {}
 
 void ClanRankSync::notice(const QString& text) {
-    if (m_bot.settings().DisClan) m_bot.AddChat(text, Color::Cyan);
+    if (m_bot.settings().DisClan)
+        m_bot.AddChat(text, Color::Cyan);
 }
 
 void ClanRankSync::SyncClanRank(const QString& member, const QString& clanRank) {
     const int kind = kindOf(clanRank);
-    if (!m_bot.settings().AutoClanRank || kind < 0 || member.isEmpty()) return;
+    if (!m_bot.settings().AutoClanRank || kind < 0 || member.isEmpty())
+        return;
     if (m_bot.users().contains(member))
         syncListed(member, kind);
     else
@@ -52,7 +55,8 @@ void ClanRankSync::SyncClanRank(const QString& member, const QString& clanRank) 
 void ClanRankSync::syncListed(const QString& member, int kind) {
     const BotSettings& settings = m_bot.settings();
     UserDatabase& users = m_bot.users();
-    if (!settings.ClanRankChange || !users.GetFlags(member).contains(QLatin1Char('C'))) return;
+    if (!settings.ClanRankChange || !users.GetFlags(member).contains(QLatin1Char('C')))
+        return;
     const int acc = users.GetAccess(member);
     const QString rank = users.GetRank(member);
     const ClanRank& target = kClanRanks[kind];
@@ -89,7 +93,8 @@ void ClanRankSync::syncListed(const QString& member, int kind) {
             keep = (sh.access < acc || acc == ch.access) && rank != sh.name;
             break;
         }
-        if (keep) return;
+        if (keep)
+            return;
         const RankRecord to = table.find(keys.*target.key);
         users.updateUser(member, to.access, to.flags, to.name);
         notice(">>[Clan] Updated " + member + " to " + target.title + " Rank[" + to.name + "]");
@@ -115,7 +120,8 @@ void ClanRankSync::syncListed(const QString& member, int kind) {
         keep = acc > 99 && rank == QLatin1String("Chieftan");
         break;
     }
-    if (keep) return;
+    if (keep)
+        return;
     users.updateUser(member, target.access, users.GetFlags(member), QLatin1String(target.text));
     notice(">>[Clan] Updated " + member + " to " + target.title + " Access");
 }
@@ -133,7 +139,8 @@ void ClanRankSync::addMember(const QString& member, int kind) {
 }
 
 void ClanRankSync::RemoveDepartedClanMembers(const QStringList& members) {
-    if (!m_bot.settings().AutoClanRank) return;
+    if (!m_bot.settings().AutoClanRank)
+        return;
     QSet<QString> present;
     for (const QString& m : members)
         present.insert(m.toLower());

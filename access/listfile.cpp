@@ -8,11 +8,13 @@
 
 ListFile::Status ListFile::read(const QString& path, const Visitor& visit, QString* error) {
     if (!QFile::exists(path)) {
-        if (error) *error = QStringLiteral("File not found");
+        if (error)
+            *error = QStringLiteral("File not found");
         return Status::Missing;
     }
     QByteArray bytes;
-    if (!readWholeFile(path, &bytes, kMaxFileSize, error)) return Status::Unreadable;
+    if (!readWholeFile(path, &bytes, kMaxFileSize, error))
+        return Status::Unreadable;
 
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
@@ -26,7 +28,8 @@ ListFile::Status ListFile::read(const QString& path, const Visitor& visit, QStri
         line.raw = QByteArray::fromRawData(data + start, end - start);
         line.text = decodeText(line.raw);
         visit(line);
-        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
+            ++end;
         start = end + 1;
     }
     return Status::Ok;
@@ -46,7 +49,8 @@ QByteArray ListFile::encode(const QStringList& lines) {
 }
 
 void ListFile::setAside(Bot& bot, const QString& fileName, const QList<QByteArray>& rejected) {
-    if (rejected.isEmpty()) return;
+    if (rejected.isEmpty())
+        return;
     const QString asideName = fileName + QStringLiteral(".rejected");
     QByteArray text = "--- lines of " + fileName.toUtf8() + " set aside on " +
                       bot.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() +

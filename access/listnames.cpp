@@ -22,8 +22,10 @@ QString joinFourPerLine(const QStringList& names, bool lastSlotUsed, const QStri
     QString out;
     for (qsizetype i = 0; i < names.size(); ++i) {
         out += names[i];
-        if (i + 1 < names.size() || !lastSlotUsed) out += QStringLiteral(", ");
-        if ((i + 1) % 4 == 0) out += "\r\n" + continuation;
+        if (i + 1 < names.size() || !lastSlotUsed)
+            out += QStringLiteral(", ");
+        if ((i + 1) % 4 == 0)
+            out += "\r\n" + continuation;
     }
     return out + "(" + QString::number(names.size()) + " " + unit + ")";
 }

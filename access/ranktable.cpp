@@ -39,7 +39,8 @@ void RankTable::LoadRanks() {
 
     auto visit = [&](const ListFile::Line& fileLine) {
         const QString line = fileLine.text.trimmed();
-        if (line.isEmpty()) return;
+        if (line.isEmpty())
+            return;
         if (line.front() == QLatin1Char('{') || line.front() == QLatin1Char('(')) {
             const QStringList fields = line.mid(1).split(QLatin1Char('|'));
             // Each field is read on its own; a bad one stays empty and the rest still count.
@@ -104,7 +105,8 @@ void RankTable::LoadRanks() {
 
 int RankTable::indexOf(const QString& name) const {
     for (size_t i = 0; i < m_ranks.size(); ++i) {
-        if (m_ranks[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i) + 1;
+        if (m_ranks[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
     }
     return 0;
 }
@@ -118,7 +120,8 @@ RankRecord RankTable::find(const QString& name) const {
 
 QString RankTable::AssignUser(const QString& text, const QString& speaker, bool force) {
     const QStringList words = text.split(QLatin1Char(' '));
-    if (words.size() < 2 || words[0].isEmpty()) return QStringLiteral(" ");
+    if (words.size() < 2 || words[0].isEmpty())
+        return QStringLiteral(" ");
     UserDatabase& users = m_bot.users();
     const QString target = words[0];
     const double typed = roundHalfEven(leadingNumber(words[1]));
@@ -129,7 +132,8 @@ QString RankTable::AssignUser(const QString& text, const QString& speaker, bool 
     if (number == 0 && words[1] != QLatin1String("0")) {
         rankText = text.mid(target.size() + 1);
         access = users.GetAccess(target);
-        if (access == 0) access = 1;
+        if (access == 0)
+            access = 1;
     } else if (words.size() >= 3) {
         rankText = words.mid(2).join(QLatin1Char(' ')).trimmed();
     }
@@ -161,7 +165,8 @@ QString RankTable::AssignUser(const QString& text, const QString& speaker, bool 
 
     if (!force) {
         const int own = users.GetAccess(speaker);
-        if (access >= own) return QStringLiteral("You cannot set access higher than yours");
+        if (access >= own)
+            return QStringLiteral("You cannot set access higher than yours");
         if (users.GetAccess(target) >= own)
             return QStringLiteral("That user has higher access than you");
     }
@@ -170,7 +175,8 @@ QString RankTable::AssignUser(const QString& text, const QString& speaker, bool 
     if (access != 0) {
         users.SetUser(target, access, flags, rankName);
         reply = "[" + target + "] added to bot with Access: " + QString::number(access);
-        if (!rankName.isEmpty()) reply += ", and Rank: " + rankName;
+        if (!rankName.isEmpty())
+            reply += ", and Rank: " + rankName;
     } else {
         users.RemoveUser(target);
         reply = "[" + target + "] removed from bot.";
@@ -190,12 +196,16 @@ QString RankTable::AssignUser(const QString& text, const QString& speaker, bool 
 }
 
 QString RankTable::moveUser(const QString& name, const QString& speaker, bool force, int step) {
-    if (name.isEmpty()) return QStringLiteral(" ");
+    if (name.isEmpty())
+        return QStringLiteral(" ");
     const QString current = m_bot.users().GetRank(name);
-    if (current.isEmpty()) return QStringLiteral("That user has no rank.");
+    if (current.isEmpty())
+        return QStringLiteral("That user has no rank.");
     const int index = indexOf(current);
-    if (index == 0) return QStringLiteral("User's current rank not found in list");
-    if (step < 0 && index == 1) return QStringLiteral("That user is at the highest rank already");
+    if (index == 0)
+        return QStringLiteral("User's current rank not found in list");
+    if (step < 0 && index == 1)
+        return QStringLiteral("That user is at the highest rank already");
     if (step > 0 && index == rankCount())
         return QStringLiteral("That user is at the lowest rank already");
     return AssignUser(name + " " + rank(index + step).name, speaker, force);
@@ -216,7 +226,8 @@ QString RankTable::ListRanks() const {
     int listed = 0;
     for (size_t i = 0; i < m_ranks.size(); ++i) {
         const RankRecord& r = m_ranks[i];
-        if (r.name.isEmpty()) continue;
+        if (r.name.isEmpty())
+            continue;
         out += r.name + "/" + QString::number(r.access);
         if (++listed % 4 == 0)
             out += QStringLiteral(", [more]\r\n");

@@ -15,9 +15,11 @@ QString withoutGateway(const QString& lowered) {
 RecentBans::RecentBans(Bot& bot) : m_bot(bot) {}
 
 void RecentBans::AddRecentBan(const QString& name) {
-    if (m_names.slotCount() > kMaxSlots) m_names.truncate(kKeptSlots);
+    if (m_names.slotCount() > kMaxSlots)
+        m_names.truncate(kKeptSlots);
     const QString lowered = name.toLower();
-    if (lowered.isEmpty() || m_names.contains(lowered)) return;
+    if (lowered.isEmpty() || m_names.contains(lowered))
+        return;
     m_names.add(lowered);
 }
 

@@ -29,7 +29,8 @@ void SafeList::LoadSafelist() {
             return;
         }
         // A name listed twice would stay safelisted after its removal was confirmed.
-        if (name.isEmpty() || seen.contains(name)) return;
+        if (name.isEmpty() || seen.contains(name))
+            return;
         seen.insert(name);
         names.append(name);
     };
@@ -64,12 +65,14 @@ bool SafeList::SaveSafelist(bool quiet) {
 
 void SafeList::AddToSafelist(const QString& name) {
     const QString lowered = name.toLower();
-    if (lowered.isEmpty() || m_names.contains(lowered)) return;
+    if (lowered.isEmpty() || m_names.contains(lowered))
+        return;
     m_names.add(lowered);
 }
 
 QString SafeList::RemoveFromSafelist(const QString& name) {
-    if (!m_names.removeOne(name.toLower())) return "User [" + name + "] not found";
+    if (!m_names.removeOne(name.toLower()))
+        return "User [" + name + "] not found";
     return "User [" + name + "] removed";
 }
 

@@ -27,7 +27,8 @@ void SortedNameList::add(const QString& lowered) {
 
 bool SortedNameList::removeOne(const QString& lowered) {
     const auto it = std::lower_bound(m_names.begin(), m_names.end(), lowered);
-    if (it == m_names.end() || *it != lowered) return false;
+    if (it == m_names.end() || *it != lowered)
+        return false;
     m_names.erase(it);
     ++m_freeSlots;
     return true;
@@ -40,7 +41,8 @@ int SortedNameList::removeIf(const std::function<bool(const QString&)>& pred) {
 }
 
 void SortedNameList::truncate(int keep) {
-    if (keep >= slotCount()) return;
+    if (keep >= slotCount())
+        return;
     if (keep <= m_freeSlots) {
         m_freeSlots = std::max(keep, 0);
         m_names.clear();

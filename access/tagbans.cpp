@@ -23,7 +23,8 @@ void TagBans::LoadTagBans() {
             rejected.append(QByteArray(line.raw.constData(), line.raw.size()));
             return;
         }
-        if (!pattern.isEmpty()) m_slots.emplace_back(pattern);
+        if (!pattern.isEmpty())
+            m_slots.emplace_back(pattern);
     };
     QString error;
     const ListFile::Status status =
@@ -43,7 +44,8 @@ void TagBans::LoadTagBans() {
 bool TagBans::SaveTagBans(bool quiet) {
     QStringList lines;
     for (const WildcardPattern& p : m_slots) {
-        if (!p.pattern().isEmpty()) lines.append(p.pattern());
+        if (!p.pattern().isEmpty())
+            lines.append(p.pattern());
     }
     QString error;
     if (!saveFileAtomically(m_bot.folder().filePath(QLatin1String(kFileName)),
@@ -66,7 +68,8 @@ int TagBans::tagCount() const {
 
 void TagBans::AddTagBan(const QString& pattern) {
     const QString lowered = pattern.toLower();
-    if (lowered.isEmpty()) return;
+    if (lowered.isEmpty())
+        return;
     invalidate();
     for (WildcardPattern& slot : m_slots) {
         if (slot.pattern().isEmpty()) {
@@ -92,7 +95,8 @@ QString TagBans::RemoveTagBan(const QString& pattern) {
 QString TagBans::ListTagBans() const {
     QStringList names;
     for (const WildcardPattern& p : m_slots) {
-        if (!p.pattern().isEmpty()) names.append(p.pattern());
+        if (!p.pattern().isEmpty())
+            names.append(p.pattern());
     }
     const bool lastSlotUsed = !m_slots.empty() && !m_slots.back().pattern().isEmpty();
     return ListNames::joinFourPerLine(names, lastSlotUsed, QStringLiteral("Tagbans: "),
@@ -104,7 +108,8 @@ void TagBans::buildIndex() const {
     m_anyFirst.clear();
     for (int i = 0; i < int(m_slots.size()); ++i) {
         const WildcardPattern& p = m_slots[size_t(i)];
-        if (p.pattern().isEmpty()) continue;
+        if (p.pattern().isEmpty())
+            continue;
         const QChar first = p.firstLiteral();
         if (first.isNull())
             m_anyFirst.push_back(i);
@@ -115,12 +120,14 @@ void TagBans::buildIndex() const {
 }
 
 int TagBans::firstMatch(const QString& lowered) const {
-    if (!m_indexed) buildIndex();
+    if (!m_indexed)
+        buildIndex();
     static const std::vector<int> kNone;
     const std::vector<int>* literal = &kNone;
     if (!lowered.isEmpty()) {
         const auto it = m_byFirst.constFind(lowered.front());
-        if (it != m_byFirst.cend()) literal = &*it;
+        if (it != m_byFirst.cend())
+            literal = &*it;
     }
     // Walk both candidate lists in slot order, so the first matching slot wins.
     size_t a = 0;
@@ -131,7 +138,8 @@ int TagBans::firstMatch(const QString& lowered) const {
             slot = m_anyFirst[a++];
         else
             slot = (*literal)[b++];
-        if (m_slots[size_t(slot)].matches(lowered)) return slot;
+        if (m_slots[size_t(slot)].matches(lowered))
+            return slot;
     }
     return -1;
 }

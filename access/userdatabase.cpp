@@ -27,7 +27,8 @@ bool hasControlCharacter(QStringView text) {
 QString storable(QString text) {
     text.replace(QLatin1Char('"'), QLatin1Char('\''));
     for (QChar& c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
     }
     return text;
 }
@@ -46,11 +47,13 @@ std::optional<long long> readAccess(QStringView field) {
         long long value = 0;
         for (qsizetype j = i; j < n; ++j) {
             const char16_t c = field[j].unicode();
-            if (c < u'0' || c > u'9') return textToWhole(field.toString(), -32768, 32767);
+            if (c < u'0' || c > u'9')
+                return textToWhole(field.toString(), -32768, 32767);
             value = value * 10 + (c - u'0');
         }
         value = negative ? -value : value;
-        if (value < -32768 || value > 32767) return std::nullopt;
+        if (value < -32768 || value > 32767)
+            return std::nullopt;
         return value;
     }
     return textToWhole(field.toString(), -32768, 32767);
@@ -74,7 +77,8 @@ bool UserDatabase::isBotName(const QString& name) const {
 }
 
 int UserDatabase::findSlot(const QString& name) const {
-    if (name.isEmpty()) return -1;
+    if (name.isEmpty())
+        return -1;
     return m_index.value(name.toLower(), -1);
 }
 
@@ -100,7 +104,8 @@ int UserDatabase::takeFreeSlot() {
 bool UserDatabase::parseLine(QStringView line, UserRecord* record, QString* why, int* code) {
     QStringView fields[4];
     std::int16_t access = 0;
-    if (!splitLine(line, fields, &access, why, code)) return false;
+    if (!splitLine(line, fields, &access, why, code))
+        return false;
     record->name = fields[0].toString();
     record->access = access;
     record->flags = fields[2].toString();
@@ -126,7 +131,8 @@ bool UserDatabase::splitLine(QStringView line, QStringView (&fields)[4], std::in
                 ++i;
         } else {
             qsizetype end = line.indexOf(QLatin1Char(','), i);
-            if (end < 0) end = n;
+            if (end < 0)
+                end = n;
             field = line.mid(i, end - i).trimmed();
             i = end;
         }
@@ -136,7 +142,8 @@ bool UserDatabase::splitLine(QStringView line, QStringView (&fields)[4], std::in
             return false;
         }
         fields[count++] = field;
-        if (i >= n) break;
+        if (i >= n)
+            break;
         ++i; // the comma
     }
     if (count < 4) {
@@ -188,15 +195,18 @@ void UserDatabase::LoadUsers() {
     // allocation per field in large files.
     QHash<QStringView, QString> interned;
     auto intern = [&interned](QStringView text) {
-        if (text.isEmpty()) return QString();
+        if (text.isEmpty())
+            return QString();
         const auto it = interned.constFind(text);
-        if (it != interned.cend()) return *it;
+        if (it != interned.cend())
+            return *it;
         QString copy = text.toString();
         interned.insert(QStringView(copy), copy);
         return copy;
     };
     auto visit = [&](const ListFile::Line& line) {
-        if (line.text.trimmed().isEmpty()) return;
+        if (line.text.trimmed().isEmpty())
+            return;
         QStringView fields[4];
         std::int16_t access = 0;
         QString why;
@@ -227,7 +237,8 @@ bool UserDatabase::SaveUsers(bool quiet) {
     QStringList lines;
     lines.reserve(m_index.size());
     for (const UserRecord& record : m_slots) {
-        if (!record.isFree()) lines.append(formatLine(record));
+        if (!record.isFree())
+            lines.append(formatLine(record));
     }
     QString error;
     if (!saveFileAtomically(m_bot.folder().filePath(QLatin1String(kFileName)),
@@ -244,7 +255,8 @@ bool UserDatabase::SaveUsers(bool quiet) {
 // Lookups ---------------------------------------------------------------------------
 
 int UserDatabase::GetAccess(const QString& name) const {
-    if (isBotName(name)) return kBotAccess;
+    if (isBotName(name))
+        return kBotAccess;
     const int slot = findSlot(name);
     return slot < 0 ? 0 : m_slots[size_t(slot)].access;
 }
@@ -268,7 +280,8 @@ QString UserDatabase::storedName(const QString& name) const {
 
 void UserDatabase::SetUser(const QString& name, int access, const QString& flags,
                            const QString& rank) {
-    if (name.isEmpty()) return;
+    if (name.isEmpty())
+        return;
     const std::int16_t level = std::int16_t(std::clamp(access, -32768, 32767));
     // One probe of the index both finds a listed name and makes room for a new one.
     const qsizetype before = m_index.size();
@@ -277,7 +290,8 @@ void UserDatabase::SetUser(const QString& name, int access, const QString& flags
         UserRecord& record = m_slots[size_t(slotOfName)];
         record.access = level;
         record.flags = flags;
-        if (!rank.isEmpty() && rank != QLatin1String("Default")) record.rank = rank;
+        if (!rank.isEmpty() && rank != QLatin1String("Default"))
+            record.rank = rank;
         return;
     }
     slotOfName = takeFreeSlot();
@@ -287,7 +301,8 @@ void UserDatabase::SetUser(const QString& name, int access, const QString& flags
 bool UserDatabase::updateUser(const QString& name, int access, const QString& flags,
                               const QString& rank) {
     const int slot = findSlot(name);
-    if (slot < 0) return false;
+    if (slot < 0)
+        return false;
     UserRecord& record = m_slots[size_t(slot)];
     record.access = std::int16_t(std::clamp(access, -32768, 32767));
     record.flags = flags;
@@ -297,7 +312,8 @@ bool UserDatabase::updateUser(const QString& name, int access, const QString& fl
 
 QString UserDatabase::RemoveUser(const QString& name) {
     const int slot = findSlot(name);
-    if (slot < 0) return "User [" + name + "] not found";
+    if (slot < 0)
+        return "User [" + name + "] not found";
     m_index.remove(name.toLower());
     m_slots[size_t(slot)] = UserRecord{};
     m_freeHint = std::min(m_freeHint, slot);
@@ -306,7 +322,8 @@ QString UserDatabase::RemoveUser(const QString& name) {
 
 QString UserDatabase::SetUserRank(const QString& name, const QString& rank) {
     const int slot = findSlot(name);
-    if (slot < 0) return "User [" + name + "] not found";
+    if (slot < 0)
+        return "User [" + name + "] not found";
     UserRecord& record = m_slots[size_t(slot)];
     const QString old = record.rank;
     record.rank = rank;
@@ -315,7 +332,8 @@ QString UserDatabase::SetUserRank(const QString& name, const QString& rank) {
 
 QString UserDatabase::SetUserFlags(const QString& name, const QString& flags) {
     const int slot = findSlot(name);
-    if (slot < 0) return "User [" + name + "] not found";
+    if (slot < 0)
+        return "User [" + name + "] not found";
     UserRecord& record = m_slots[size_t(slot)];
     const QString old = record.flags;
     record.flags = flags.toUpper();
@@ -334,7 +352,8 @@ QString rankOrNone(const QString& rank) {
 
 QString UserDatabase::DescribeUser(const QString& name) const {
     const int slot = findSlot(name);
-    if (slot < 0) return "[" + name + "] was not found.";
+    if (slot < 0)
+        return "[" + name + "] was not found.";
     const UserRecord& r = m_slots[size_t(slot)];
     return "[" + r.name + "] Access: " + QString::number(r.access) + " " + r.flags +
            "| Rank: " + rankOrNone(r.rank);
@@ -346,13 +365,16 @@ QString UserDatabase::FindUsers(const QString& pattern) const {
     QString lines;
     int found = 0;
     for (const UserRecord& r : m_slots) {
-        if (r.isFree() || !wildcard.matches(r.name.toLower())) continue;
+        if (r.isFree() || !wildcard.matches(r.name.toLower()))
+            continue;
         ++found;
         lines += "[" + r.name + "] {" + QString::number(r.access) + " " + r.flags +
                  "} | Rank: " + rankOrNone(r.rank) + "\r\n";
     }
-    if (found == 0) return "[" + lowered + "] has no matching usernames.";
-    if (found == 1) return "Found: " + lines;
+    if (found == 0)
+        return "[" + lowered + "] has no matching usernames.";
+    if (found == 1)
+        return "Found: " + lines;
     return lines + "[" + QString::number(found) + "] users found";
 }
 
@@ -362,10 +384,13 @@ QString UserDatabase::ListUsers() const {
     const size_t last = m_slots.size() - 1;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const UserRecord& r = m_slots[i];
-        if (r.isFree()) continue;
+        if (r.isFree())
+            continue;
         out += r.name + " {" + QString::number(r.access) + "}";
-        if (i != last) out += QStringLiteral(", ");
-        if (++listed % 5 == 0) out += QStringLiteral("\r\nUsers: ");
+        if (i != last)
+            out += QStringLiteral(", ");
+        if (++listed % 5 == 0)
+            out += QStringLiteral("\r\nUsers: ");
     }
     return out + "(" + QString::number(listed) + " users)";
 }
@@ -375,8 +400,10 @@ bool UserDatabase::CanActOn(const QString& speaker, const QString& target) const
     while (start < target.size() && target[start] == QLatin1Char(','))
         ++start;
     const QString name = target.mid(start);
-    if (isBotName(speaker)) return true;
+    if (isBotName(speaker))
+        return true;
     const int speakerAccess = GetAccess(speaker);
-    if (speakerAccess < 70 && m_bot.safelist().IsSafelisted(name)) return false;
+    if (speakerAccess < 70 && m_bot.safelist().IsSafelisted(name))
+        return false;
     return GetAccess(name) < speakerAccess;
 }

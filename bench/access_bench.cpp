@@ -73,7 +73,8 @@ struct BigLists {
     std::vector<WildcardPattern> patterns() {
         std::vector<WildcardPattern> out;
         for (int i = 0; i < bot->tagBans().slotCount(); ++i)
-            if (!bot->tagBans().pattern(i).isEmpty()) out.emplace_back(bot->tagBans().pattern(i));
+            if (!bot->tagBans().pattern(i).isEmpty())
+                out.emplace_back(bot->tagBans().pattern(i));
         return out;
     }
     TestBot bot;
@@ -189,7 +190,8 @@ void BM_LoadUsers100k(benchmark::State& state) {
         f.bot->users().LoadUsers();
         benchmark::DoNotOptimize(f.bot->users().userCount());
     }
-    if (f.bot->users().userCount() != kListSize) state.SkipWithError("not every user loaded");
+    if (f.bot->users().userCount() != kListSize)
+        state.SkipWithError("not every user loaded");
     state.SetItemsProcessed(state.iterations() * kListSize);
 }
 BENCHMARK(BM_LoadUsers100k)->Unit(benchmark::kMillisecond);

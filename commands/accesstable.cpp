@@ -86,15 +86,19 @@ bool AccessTable::check(int access, const QString& flags, const QString& word) c
 
     if (!word.isEmpty()) {
         const QString grant = ini.value(QStringLiteral("Flags"), word);
-        if (grant.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0) return false;
-        if (!grant.isEmpty() && flags.contains(grant)) return true;
+        if (grant.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
+            return false;
+        if (!grant.isEmpty() && flags.contains(grant))
+            return true;
     }
-    if (isVersionWord(word)) return access >= kVersionAccess;
+    if (isVersionWord(word))
+        return access >= kVersionAccess;
     if (!word.isEmpty()) {
         // A value that is not a whole number is no override; the built-in level holds.
         bool ok = false;
         const int required = ini.value(QStringLiteral("Numeric"), word).toInt(&ok);
-        if (ok) return access >= required;
+        if (ok)
+            return access >= required;
     }
     return access >= builtInAccess(word);
 }

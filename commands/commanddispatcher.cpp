@@ -29,7 +29,8 @@ bool isFixedForm(const QString& line) {
     static const char* const kForms[] = {"?ver",   "!trigger", "!clearmsgs",
                                          "!clear", "!inbox",   "/trigger"};
     for (const char* form : kForms) {
-        if (line == QLatin1String(form)) return true;
+        if (line == QLatin1String(form))
+            return true;
     }
     return false;
 }
@@ -60,8 +61,10 @@ void CommandDispatcher::DispatchCommand(const QString& received, const QString& 
 
     // Console lines are the owner's: never a guest, always the bot's own name.
     const int access = console ? UserDatabase::kBotAccess : users.GetAccess(speaker);
-    if (access == 0 && m_bot.settings().IgnoreGuests) return;
-    if (console) speaker = m_bot.botName();
+    if (access == 0 && m_bot.settings().IgnoreGuests)
+        return;
+    if (console)
+        speaker = m_bot.botName();
 
     int prefixLength = console || isFixedForm(line) ? 1 : int(trig.size());
     const QString lowered = line.toLower();
@@ -98,7 +101,8 @@ void CommandDispatcher::DispatchCommand(const QString& received, const QString& 
                     ++rest;
                 line = trig + line.mid(rest);
             }
-            if (!line.startsWith(trig) && !(console && line.startsWith(QLatin1Char('/')))) return;
+            if (!line.startsWith(trig) && !(console && line.startsWith(QLatin1Char('/'))))
+                return;
         }
     }
 
@@ -119,7 +123,8 @@ void CommandDispatcher::DispatchCommand(const QString& received, const QString& 
         ctx.publicReply = true;
         line.remove(0, 1);
     }
-    if (m_bot.settings().LogCommands) logCommand(speaker, line, prefixLength);
+    if (m_bot.settings().LogCommands)
+        logCommand(speaker, line, prefixLength);
 
     const QString command = line.mid(prefixLength);
     const qsizetype blank = command.indexOf(QLatin1Char(' '));
@@ -127,25 +132,31 @@ void CommandDispatcher::DispatchCommand(const QString& received, const QString& 
     ctx.argument = blank < 0 ? QString() : command.mid(blank + 1).trimmed();
     ctx.level = console ? kConsoleLevel : access;
 
-    if (!m_access.check(access, users.GetFlags(speaker), ctx.word)) return;
+    if (!m_access.check(access, users.GetFlags(speaker), ctx.word))
+        return;
 
     const QString reply = fixedReply.isEmpty() ? runHandlerSets(ctx) : fixedReply;
-    if (!silent && reply != QLatin1String(" ")) output(ctx, reply);
+    if (!silent && reply != QLatin1String(" "))
+        output(ctx, reply);
     // Server commands typed in the console (join, who, whereis ...) that no command
     // answers go to Battle.net as typed.
-    if (console && reply.isEmpty()) m_bot.queuePort().queueAdd("/" + command, 1);
+    if (console && reply.isEmpty())
+        m_bot.queuePort().queueAdd("/" + command, 1);
 }
 
 QString CommandDispatcher::runHandlerSets(CommandContext& ctx) {
     using Set = CommandRegistry::Set;
     QString reply = m_registry.run(Set::Moderation, ctx);
-    if (reply.isEmpty()) reply = m_registry.runScriptHook(ctx);
-    if (reply.isEmpty()) reply = m_registry.run(Set::General, ctx);
+    if (reply.isEmpty())
+        reply = m_registry.runScriptHook(ctx);
+    if (reply.isEmpty())
+        reply = m_registry.run(Set::General, ctx);
     const int mode = m_bot.settings().CommandMode;
     const bool owner = ctx.level > kOwnerLevel;
     if (reply.isEmpty() && (mode == 1 || mode == 2 || owner))
         reply = m_registry.run(Set::Limited, ctx);
-    if (reply.isEmpty() && (mode == 2 || owner)) reply = m_registry.run(Set::Full, ctx);
+    if (reply.isEmpty() && (mode == 2 || owner))
+        reply = m_registry.run(Set::Full, ctx);
     return reply;
 }
 
@@ -155,7 +166,8 @@ void CommandDispatcher::output(const CommandContext& ctx, const QString& reply) 
     const QString prefix = whisper ? "/w " + ctx.speaker + " " : QString();
     const QStringList lines = reply.split(QStringLiteral("\r\n"));
     for (const QString& line : lines) {
-        if (line.isEmpty()) continue;
+        if (line.isEmpty())
+            continue;
         if (ctx.console && !ctx.publicReply)
             m_bot.AddChat(line, kConsoleReplyColor);
         else
@@ -166,7 +178,8 @@ void CommandDispatcher::output(const CommandContext& ctx, const QString& reply) 
 void CommandDispatcher::logCommand(const QString& speaker, const QString& line, int prefixLength) {
     // The log is kept only when the owner created the file.
     const QString path = m_bot.folder().filePath(QLatin1String(kLogFileName));
-    if (!QFile::exists(path)) return;
+    if (!QFile::exists(path))
+        return;
     QString logged = line;
     const QString secretWord = secretWordAtStart(line.mid(prefixLength));
     if (!secretWord.isEmpty())

@@ -16,12 +16,14 @@ QString CommandRegistry::run(Set set, CommandContext& ctx) const {
     if (it != handlers.byWord.cend()) {
         for (const Handler& handler : *it) {
             QString reply = handler(ctx);
-            if (!reply.isEmpty()) return reply;
+            if (!reply.isEmpty())
+                return reply;
         }
     }
     for (const Handler& handler : handlers.fallbacks) {
         QString reply = handler(ctx);
-        if (!reply.isEmpty()) return reply;
+        if (!reply.isEmpty())
+            return reply;
     }
     return {};
 }

@@ -13,7 +13,8 @@
 namespace {
 
 void setError(QString* error, const QString& text) {
-    if (error) *error = text;
+    if (error)
+        *error = text;
 }
 
 QString systemError(const char* what) {
@@ -26,9 +27,11 @@ bool writeAll(int fd, const QByteArray& data) {
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
+            if (n == 0)
+                errno = ENOSPC;
             return false;
         }
         done += n;
@@ -63,7 +66,8 @@ bool saveFileAtomically(const QString& path, const QByteArray& data, QString* er
 
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     QString reason;
-    if (!ok) reason = systemError("cannot write");
+    if (!ok)
+        reason = systemError("cannot write");
     if (::close(fd) != 0 && ok) {
         ok = false;
         reason = systemError("cannot write");
@@ -82,7 +86,8 @@ bool saveFileAtomically(const QString& path, const QByteArray& data, QString* er
 bool appendToFile(const QString& path, const QByteArray& data) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const bool ok = writeAll(fd, data);
     return ::close(fd) == 0 && ok;
 }
@@ -104,7 +109,8 @@ bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QStri
     data->reserve(qsizetype(std::min(file.size(), maxBytes) + 1));
     while (true) {
         const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - data->size()));
-        if (piece.isEmpty()) break;
+        if (piece.isEmpty())
+            break;
         data->append(piece);
         if (data->size() > maxBytes) { // a file that grew while being read, or a pipe
             setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));

@@ -47,7 +47,8 @@ struct World {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
 }
 
 } // namespace
@@ -112,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype cut = text.indexOf(QChar(0));
     const QString pattern = (cut < 0 ? text : text.left(cut)).left(64);
     const QString subject = (cut < 0 ? text : text.mid(cut + 1)).left(64);
-    if (WildcardMatch(pattern, subject) != referenceMatch(pattern, subject)) __builtin_trap();
+    if (WildcardMatch(pattern, subject) != referenceMatch(pattern, subject))
+        __builtin_trap();
     return 0;
 }

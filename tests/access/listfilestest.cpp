@@ -39,7 +39,8 @@ TEST(ListFiles, UsersFileFromOtherTools) {
                           "\"Zo\xc3\xab\",15,\"\",\"\"\n"
                           "\"Lat\xe9\",16,\"\",\"\"\n"
                           "\"last\",1,\"\",\"\"";
-        if (useCrlf) file = crlf(file);
+        if (useCrlf)
+            file = crlf(file);
         w.t.writeFile("users.txt", file);
         w->users().LoadUsers();
 
@@ -129,7 +130,8 @@ TEST(ListFiles, MissingListsReportTheirOwnLines) {
 }
 
 TEST(ListFiles, FailedSaveLeavesTheOldFileWhole) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
     WiredBot w;
     w.t.writeFile("users.txt", "\"Bob\",60,\"\",\"\"\r\n");
     w->users().LoadUsers();

@@ -37,7 +37,8 @@ QString randomLine(QRandomGenerator& rng, const QString& trigger, const QString&
         line = trigger + pick(rng, kWords) + (rng.bounded(2) ? " arg" : "");
         break;
     }
-    if (rng.bounded(8) == 0) line = line.toUpper();
+    if (rng.bounded(8) == 0)
+        line = line.toUpper();
     return line;
 }
 
@@ -77,7 +78,8 @@ TEST(Escalation, NoHandlerRunsForARefusedSpeaker) {
             ++handled;
             EXPECT_TRUE(bot.commands().CheckCommandAccess(c.speaker, c.word))
                 << c.speaker.toStdString() << " ran " << c.word.toStdString();
-            if (!c.console) EXPECT_LE(c.level, bot.users().GetAccess(speakerNow));
+            if (!c.console)
+                EXPECT_LE(c.level, bot.users().GetAccess(speakerNow));
             return QString();
         };
         CommandRegistry& r = bot.commands().registry();
@@ -105,7 +107,8 @@ TEST(Escalation, NobodyActsOnEqualOrHigherAccess) {
     for (int i = 0; i < 60; ++i) {
         const QString name = QStringLiteral("u%1").arg(i);
         users.SetUser(name, int(rng.bounded(-3, 1100)), "", "");
-        if (rng.bounded(4) == 0) w->safelist().AddToSafelist(name);
+        if (rng.bounded(4) == 0)
+            w->safelist().AddToSafelist(name);
         names << name;
     }
     names << "stranger"
@@ -120,7 +123,8 @@ TEST(Escalation, NobodyActsOnEqualOrHigherAccess) {
             if (may) {
                 EXPECT_LT(users.GetAccess(target), users.GetAccess(speaker))
                     << speaker.toStdString() << " on " << target.toStdString();
-                if (users.GetAccess(speaker) < 70) EXPECT_FALSE(w->safelist().IsSafelisted(target));
+                if (users.GetAccess(speaker) < 70)
+                    EXPECT_FALSE(w->safelist().IsSafelisted(target));
             }
         }
     }
