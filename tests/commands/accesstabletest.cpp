@@ -7,7 +7,7 @@ namespace {
 struct AccessBot : WiredBot {
     AccessBot() {
         t->profile().trigger = ".";
-        for (const QString& word : {"ban", "b", "about", "ver", "kick", "custom"})
+        for (const char* word : {"ban", "b", "about", "ver", "kick", "custom"})
             t->commands().registry().add(CommandRegistry::Set::Moderation, {word},
                                          [this](CommandContext& c) {
                                              ran << c.word + "@" + c.speaker;
