@@ -215,7 +215,7 @@ QStringList ChannelList::select(const QString& wc,
 }
 
 QStringList ChannelList::SquelchWildCard(const QString& wc) const {
-    const QString& bot = m_bot.channel().botName;
+    const QString bot = m_bot.botName();
     return select(wc, [&](const ChannelMember& m) { return m.Username != bot; });
 }
 

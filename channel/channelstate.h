@@ -5,7 +5,6 @@
 // Flags of the channel the bot is in, shared by the chat events, the queue and the
 // protections.
 struct ChannelState {
-    QString botName;       // the name the server gave the bot at logon
     QString channelName;   // the channel the bot is in
     bool HasOps = false;
     bool LoadMode = false;

@@ -22,10 +22,7 @@ SendQueue::SendQueue(Bot& bot) : m_bot(bot), m_timerQ(bot.timers().createTimer()
 
 SendQueue::~SendQueue() = default;
 
-bool SendQueue::isDiablo2() const {
-    const QString& product = m_bot.profile().product;
-    return product == QLatin1String("VD2D") || product == QLatin1String("PX2D");
-}
+bool SendQueue::isDiablo2() const { return m_bot.isDiabloLogon(); }
 
 void SendQueue::QueueAdd(const QString& line, int priority) {
     QString text = line.isEmpty() ? kBlankMarker : line.left(kMaxLineLength);
@@ -131,7 +128,7 @@ void SendQueue::SendChatLine(const QString& line, bool echo) {
         m_send(EncodeUtf8(text));
     if (echo && !text.startsWith('/')) {
         m_bot.AddChat(QStringLiteral("<"), Color::Green, true);
-        m_bot.AddChat(m_bot.channel().botName, Color::Cyan, true);
+        m_bot.AddChat(m_bot.botName(), Color::Cyan, true);
         m_bot.AddChat(QStringLiteral(">"), Color::Green, true);
         m_bot.AddChat(text, Color::White);
     }

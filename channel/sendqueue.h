@@ -47,6 +47,7 @@ public:
     static QByteArray EncodeUtf8(const QString& text);
 
     FloodModel& flood() { return m_flood; }
+    const FloodModel& flood() const { return m_flood; }
     int FloodDelay(int length);
     void DrainFloodBudget();
 

@@ -4,6 +4,19 @@
 #include "net/connection.h"
 #include "net/tcpconnection.h"
 #include <QStringListModel>
+#include "access/banenforcer.h"
+#include "channel/sendqueueport.h"
+#include "access/banlist.h"
+#include "access/channelport.h"
+#include "access/clanranksync.h"
+#include "access/outgoingqueueport.h"
+#include "access/ranktable.h"
+#include "access/recentbans.h"
+#include "access/safelist.h"
+#include "access/tagbans.h"
+#include "access/userdatabase.h"
+#include "commands/commanddispatcher.h"
+#include "commands/corecommands.h"
 
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
@@ -29,11 +42,61 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_lifecycle.setCloseConnection([this] { m_connection->closeForQuit(); });
     m_noMembers = std::make_unique<QStringListModel>();
     m_channelMembers = &m_channelList.model();
+    setUpAccess();
+    m_sendQueuePort = std::make_unique<SendQueuePort>(m_queue);
+    setQueuePort(m_sendQueuePort.get());
 }
 
 void Bot::setChannelMembers(QAbstractItemModel* model) {
     m_channelMembers = model ? model : m_noMembers.get();
     emit channelMembersChanged(m_channelMembers);
+}
+
+void Bot::setUpAccess() {
+    m_unwiredQueue = std::make_unique<OutgoingQueuePort>();
+    m_unwiredChannel = std::make_unique<ChannelPort>();
+    m_users = std::make_unique<UserDatabase>(*this);
+    m_safelist = std::make_unique<SafeList>(*this);
+    m_tagBans = std::make_unique<TagBans>(*this);
+    m_banlist = std::make_unique<BanList>(*this);
+    m_recentBans = std::make_unique<RecentBans>(*this);
+    m_banEnforcer = std::make_unique<BanEnforcer>(*this);
+    m_ranks = std::make_unique<RankTable>(*this);
+    m_clanRankSync = std::make_unique<ClanRankSync>(*this);
+    m_commands = std::make_unique<CommandDispatcher>(*this);
+    CoreCommands::registerWith(*this);
+
+    using Step = Lifecycle::LoadStep;
+    using Save = Lifecycle::SaveStep;
+    m_lifecycle.setLoader(Step::Users, [this] { m_users->LoadUsers(); });
+    m_lifecycle.setLoader(Step::Safelist, [this] { m_safelist->LoadSafelist(); });
+    m_lifecycle.setLoader(Step::Banlist, [this] { m_banlist->LoadBanlist(); });
+    m_lifecycle.setSaver(Save::Users, [this] { m_users->SaveUsers(m_lifecycle.quietSave()); });
+    m_lifecycle.setSaver(Save::Banlist,
+                         [this] { m_banlist->SaveBanlist(m_lifecycle.quietSave()); });
+    m_lifecycle.setSaver(Save::Safelist,
+                         [this] { m_safelist->SaveSafelist(m_lifecycle.quietSave()); });
+    // The rank table exists only while RanksFile is on and follows every settings load.
+    m_settingsFile.setAfterLoad([this] {
+        if (m_settings.RanksFile)
+            m_ranks->LoadRanks();
+        else
+            m_ranks->clear();
+    });
+    // Typed lines: "/" lines are commands of the console (unanswered ones go to the
+    // server as typed); anything else is said in the channel.
+    setTypedLineHandler([this](const QString& line) {
+        if (line.startsWith(QLatin1Char('/')))
+            m_commands->DispatchCommand(line, botName(), true, false, false, false);
+        else if (!line.isEmpty() && m_connection->online())
+            queuePort().queueAdd(line, 1);
+        else if (!line.isEmpty())
+            AddChat(QStringLiteral("Not connected to Battle.net."), Color::Orange);
+    });
+}
+
+bool Bot::isDiabloLogon() const {
+    return m_logonProduct == QLatin1String("VD2D") || m_logonProduct == QLatin1String("PX2D");
 }
 
 Bot::~Bot() = default;
@@ -48,15 +111,6 @@ bool Bot::WriteIni(const QString& section, const QString& key, const QString& va
 }
 
 void Bot::submitTypedLine(const QString& line) {
-    if (m_typedLineHandler) {
+    if (m_typedLineHandler)
         m_typedLineHandler(line);
-        return;
-    }
-    if (line.isEmpty())
-        return;
-    // Until the command dispatcher handles "/" lines, they go to the server as typed.
-    if (m_connection->online())
-        m_queue.QueueAdd(line, 1);
-    else
-        AddChat(QStringLiteral("Not connected to Battle.net."), Color::Orange);
 }

@@ -28,6 +28,17 @@
 
 class ConnectionFactory;
 class TCPConnection;
+class BanEnforcer;
+class BanList;
+class ChannelPort;
+class ClanRankSync;
+class CommandDispatcher;
+class OutgoingQueuePort;
+class RankTable;
+class RecentBans;
+class SafeList;
+class TagBans;
+class UserDatabase;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -68,6 +79,36 @@ public:
     ErrorLog& errors() { return m_errors; }
     Lifecycle& lifecycle() { return m_lifecycle; }
     TCPConnection& connection() { return *m_connection; }
+
+    // Access control: the user table, the lists, the ranks; the command dispatcher.
+    UserDatabase& users() { return *m_users; }
+    const UserDatabase& users() const { return *m_users; }
+    SafeList& safelist() { return *m_safelist; }
+    const SafeList& safelist() const { return *m_safelist; }
+    BanList& banlist() { return *m_banlist; }
+    TagBans& tagBans() { return *m_tagBans; }
+    RecentBans& recentBans() { return *m_recentBans; }
+    BanEnforcer& banEnforcer() { return *m_banEnforcer; }
+    RankTable& ranks() { return *m_ranks; }
+    ClanRankSync& clanRankSync() { return *m_clanRankSync; }
+    CommandDispatcher& commands() { return *m_commands; }
+
+    // The name the bot is logged on under, set by the logon; before the first logon the
+    // profile's user name. It has access 999 and console lines speak under it.
+    QString botName() const { return m_botName.isEmpty() ? m_profile.username : m_botName; }
+    void setBotName(const QString& name) { m_botName = name; }
+    // The product code of the current logon, reversed as on the wire ("VD2D").
+    void setLogonProduct(const QString& product) { m_logonProduct = product; }
+    // Diablo II logons (D2DV, D2XP) address other users with a leading "*".
+    bool isDiabloLogon() const;
+
+    // The outgoing queue and the channel as the access lists and commands reach them.
+    // Until their owners hand in their implementations, stand-ins drop every line.
+    OutgoingQueuePort& queuePort() { return m_queuePort ? *m_queuePort : *m_unwiredQueue; }
+    void setQueuePort(OutgoingQueuePort* port) { m_queuePort = port; }
+    bool queueWired() const { return m_queuePort != nullptr; }
+    ChannelPort& channelPort() { return m_channelPort ? *m_channelPort : *m_unwiredChannel; }
+    void setChannelPort(ChannelPort* port) { m_channelPort = port; }
 
     void AddChat(const QString& txt, Rgb color, bool saveLine = false, bool noColor = false) {
         m_chat.AddChat(txt, color, saveLine, noColor);
@@ -130,6 +171,8 @@ signals:
     void channelMembersChanged(QAbstractItemModel* model);
 
 private:
+    void setUpAccess();
+
     ProgramFolder m_folder;
     BotPorts m_ports;
     SecretBox m_secrets;
@@ -146,6 +189,23 @@ private:
     SendQueue m_queue;
     ChannelList m_channelList;
     std::function<void(const QString&)> m_typedLineHandler;
+
+    QString m_botName;
+    QString m_logonProduct;
+    std::unique_ptr<OutgoingQueuePort> m_unwiredQueue;
+    std::unique_ptr<ChannelPort> m_unwiredChannel;
+    OutgoingQueuePort* m_queuePort = nullptr;
+    ChannelPort* m_channelPort = nullptr;
+    std::unique_ptr<UserDatabase> m_users;
+    std::unique_ptr<SafeList> m_safelist;
+    std::unique_ptr<TagBans> m_tagBans;
+    std::unique_ptr<BanList> m_banlist;
+    std::unique_ptr<RecentBans> m_recentBans;
+    std::unique_ptr<BanEnforcer> m_banEnforcer;
+    std::unique_ptr<RankTable> m_ranks;
+    std::unique_ptr<ClanRankSync> m_clanRankSync;
+    std::unique_ptr<CommandDispatcher> m_commands;
+    std::unique_ptr<OutgoingQueuePort> m_sendQueuePort;
     std::function<bool(QString&)> m_pressedEnter;
     std::function<void(int, int)> m_keyPressed;
     QString m_lastWhisperer;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,10 +102,20 @@ bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QStri
         setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
         return false;
     }
-    *data = file.read(maxBytes + 1);
-    if (data->size() > maxBytes) { // a file that grew while being read, or a pipe
-        setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
-        return false;
+    // Read in pieces: asking QIODevice for the whole limit at once allocates (and the
+    // kernel zeroes) that much memory however small the file is.
+    constexpr qint64 kPiece = 1 << 20;
+    data->clear();
+    data->reserve(qsizetype(std::min(file.size(), maxBytes) + 1));
+    while (true) {
+        const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - data->size()));
+        if (piece.isEmpty())
+            break;
+        data->append(piece);
+        if (data->size() > maxBytes) { // a file that grew while being read, or a pipe
+            setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
+            return false;
+        }
     }
     return true;
 }

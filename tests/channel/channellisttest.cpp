@@ -75,7 +75,7 @@ TEST_F(ChannelFixture, PositionRangesAndPatterns) {
 }
 
 TEST_F(ChannelFixture, SquelchSelectionsLeaveTheBotOut) {
-    t->channel().botName = "Tarrow";
+    t->setBotName("Tarrow");
     list().AddUser("Tarrow", 1, "STAR", 0, "");
     list().AddUser("Troll", 1, "STAR", 0x20, "");
     list().AddUser("Tom", 1, "STAR", 0, "");

@@ -11,7 +11,7 @@ struct QueueFixture : ::testing::Test {
     QStringList sent;
     QueueFixture() {
         t->connection().setOnline(true);
-        t->channel().botName = "TarrowBot";
+        t->setBotName("TarrowBot");
         t->queue().setChatSender([this](const QByteArray& bytes) { sent << QString::fromUtf8(bytes); });
     }
     SendQueue& q() { return t->queue(); }
@@ -62,7 +62,7 @@ TEST_F(QueueFixture, FloodModeTwoHoldsOrdinaryLines) {
 }
 
 TEST_F(QueueFixture, DiabloTwoAddressing) {
-    t->profile().product = "PX2D";
+    t->setLogonProduct("PX2D");
     const struct {
         const char* in;
         const char* out;
