@@ -43,7 +43,7 @@ bool wantsDesktop(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool desktop = wantsDesktop(argc, argv);
+    [[maybe_unused]] const bool desktop = wantsDesktop(argc, argv);
     std::unique_ptr<QCoreApplication> app;
 #ifdef TARROW_HAVE_GUI
     if (desktop) app = std::make_unique<QApplication>(argc, argv);

@@ -165,7 +165,9 @@ TEST_F(TransportTest, ReconnectDelaysFollowTheSocketError) {
         ASSERT_GE(errorLine, 0);
         const QStringList after = texts.mid(errorLine + 1);
         EXPECT_EQ(after, c.shownAfter.isEmpty() ? QStringList() : QStringList{c.shownAfter});
-        if (!c.shownAfter.isEmpty()) EXPECT_EQ(colorOf(fresh, "Reconnecting in"), Color::Red);
+        if (!c.shownAfter.isEmpty()) {
+            EXPECT_EQ(colorOf(fresh, "Reconnecting in"), Color::Red);
+        }
         EXPECT_EQ(net.caption(), QStringLiteral("Tarrow - (Disconnected)"));
 
         const std::int64_t delay = c.minutes == 0 ? 1000 : c.minutes * 60000LL;

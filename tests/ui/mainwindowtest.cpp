@@ -263,7 +263,9 @@ TEST(ChatView, MirrorsTheModelThroughTheSizeCap) {
     for (int i = 0; i < 3000; ++i) {
         t->AddChat("part " + QString::number(i), Color::Yellow, true);
         t->AddChat(" and the rest of line " + QString::number(i), Color::White);
-        if (i % 700 == 0) EXPECT_EQ(viewText(), modelText());
+        if (i % 700 == 0) {
+            EXPECT_EQ(viewText(), modelText());
+        }
     }
     EXPECT_EQ(viewText(), modelText());
     EXPECT_LT(view.toPlainText().size(), 15100);
