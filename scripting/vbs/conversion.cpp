@@ -411,9 +411,9 @@ bool toBool(const Variant& value) {
     case Variant::Tag::Empty: return false;
     case Variant::Tag::Null: raise(err::InvalidUseOfNull);
     case Variant::Tag::String: {
-        if (sameName(v.text(), u"true"))
+        if (sameName(v.text(), u"true") || sameName(v.text(), u"#true#"))
             return true;
-        if (sameName(v.text(), u"false"))
+        if (sameName(v.text(), u"false") || sameName(v.text(), u"#false#"))
             return false;
         double d;
         if (parseNumber(v.text(), d))
