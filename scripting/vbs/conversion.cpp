@@ -114,11 +114,12 @@ std::u16string formatDate(double serial) {
     std::string out;
     const bool hasTime = serial != std::trunc(serial);
     const bool hasDate = std::trunc(serial) != 0;
-    if (hasDate || !hasTime) {
+    // Day zero shows as a time only, so 0 is "12:00:00 AM".
+    if (hasDate) {
         std::snprintf(buf, sizeof buf, "%d/%d/%d", mo, d, y);
         out = buf;
     }
-    if (hasTime) {
+    if (hasTime || !hasDate) {
         std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h % 12 == 0 ? 12 : h % 12, mi, s,
                       h < 12 ? "AM" : "PM");
         if (!out.empty())
