@@ -19,6 +19,9 @@ std::span<const Builtin> strings();
 std::span<const Builtin> conversions();
 // Abs, Int, Round, Sqr, Log, the trigonometric functions, Rnd.
 std::span<const Builtin> math();
+// Now, DateSerial, DateAdd, DateDiff, DatePart, FormatDateTime, FormatNumber, ... and
+// the day, week and format constants.
+std::span<const Builtin> datetime();
 // CreateObject.
 std::span<const Builtin> objects();
 
