@@ -28,8 +28,30 @@ Variant fnIsNull(CallContext&, Args a) { return Variant::boolean(a[0].deref().is
 Variant fnIsObject(CallContext&, Args a) { return Variant::boolean(a[0].deref().isObject()); }
 Variant fnIsArray(CallContext&, Args a) { return Variant::boolean(a[0].deref().isArray()); }
 
+// The value IsNumeric and IsDate look at: an object's default value. An object without
+// one (and Nothing) is neither a number nor a date, which is no error.
+bool inspected(CallContext& c, const Variant& arg, Variant& out) {
+    const Variant& v = arg.deref();
+    if (!v.isObject()) {
+        out = v;
+        return true;
+    }
+    if (!v.asObject())
+        return false;
+    try {
+        out = scalar(c, v);
+    } catch (ScriptError& e) {
+        if (e.number != err::NoSuchMember || e.line != 0)
+            throw; // raised by the default property's own code
+        return false;
+    }
+    return true;
+}
+
 Variant fnIsNumeric(CallContext& c, Args a) {
-    const Variant v = a[0].deref().isObject() && a[0].deref().asObject() ? scalar(c, a[0]) : a[0];
+    Variant v;
+    if (!inspected(c, a[0], v))
+        return Variant::boolean(false);
     switch (v.tag()) {
     case Tag::Empty:
     case Tag::Boolean:
@@ -48,7 +70,9 @@ Variant fnIsNumeric(CallContext& c, Args a) {
 }
 
 Variant fnIsDate(CallContext& c, Args a) {
-    const Variant v = scalar(c, a[0]);
+    Variant v;
+    if (!inspected(c, a[0], v))
+        return Variant::boolean(false);
     if (v.tag() == Tag::Date)
         return Variant::boolean(true);
     double serial;

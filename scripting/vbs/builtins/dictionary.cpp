@@ -159,7 +159,7 @@ bool Dictionary::invoke(std::u16string_view name, InvokeKind kind, std::span<Var
     }
     if (sameName(name, u"count")) {
         if (assigning)
-            raise(err::IllegalAssignment);
+            return false;
         requireArgs(args, 0);
         result = Variant::longValue(int32_t(m_entries.size()));
         return true;
@@ -167,7 +167,7 @@ bool Dictionary::invoke(std::u16string_view name, InvokeKind kind, std::span<Var
     if (sameName(name, u"key")) {
         // d.Key(old) = new renames a key; the key cannot be read this way.
         if (kind != InvokeKind::Let)
-            raise(err::IllegalAssignment);
+            return false;
         requireArgs(args, 2);
         auto it = find(args[0]);
         if (it == m_entries.end())

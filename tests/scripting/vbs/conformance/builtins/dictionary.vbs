@@ -57,6 +57,7 @@ WScript.Echo ErrOf("d.Key(""other"") = ""kEy""") ' expect: 457 This key is alrea
 WScript.Echo ErrOf("d.CompareMode = 0") ' expect: 5 Invalid procedure call or argument
 WScript.Echo ErrOf("d.Add ""x""") ' expect: 450 Wrong number of arguments or invalid property assignment
 WScript.Echo ErrOf("d.Frobnicate") ' expect: 438 Object doesn't support this property or method
+WScript.Echo ErrOf("x = d.Key(""other"")") ' expect: 438 Object doesn't support this property or method
 WScript.Echo ErrOf("Set e = CreateObject(""Scripting.Dictionary"", ""otherhost"")") ' expect: 429 ActiveX component can't create object
 
 ' Two dictionaries are independent; WScript.CreateObject makes the same object.

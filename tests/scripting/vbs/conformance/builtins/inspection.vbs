@@ -13,7 +13,12 @@ Class Holder
     End Property
 End Class
 
+Class Plain
+End Class
+
 Set h = New Holder
+Set p = New Plain
+WScript.Echo IsNumeric(p), IsDate(p), IsNumeric(Nothing), IsDate(Nothing) ' expect: False False False False
 Dim fixed(2, 4), dynamic()
 WScript.Echo IsArray(fixed), IsArray(Array()), IsArray(Empty), IsArray("a"), IsArray(h) ' expect: True True False False False
 WScript.Echo IsEmpty(Empty), IsEmpty(unset), IsEmpty(""), IsEmpty(Null), IsEmpty(h) ' expect: True True False False False
