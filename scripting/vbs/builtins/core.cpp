@@ -168,6 +168,14 @@ VBS_TEXT_CONSTANT(cBack, u"\b")
 VBS_TEXT_CONSTANT(cNullString, u"")
 Variant cNullChar(CallContext&, Args) { return Variant::string(std::u16string(1, u'\0')); }
 VBS_LONG_CONSTANT(cObjectError, int32_t(0x80040000))
+VBS_LONG_CONSTANT(cBlack, 0x000000)
+VBS_LONG_CONSTANT(cRed, 0x0000FF)
+VBS_LONG_CONSTANT(cGreen, 0x00FF00)
+VBS_LONG_CONSTANT(cYellow, 0x00FFFF)
+VBS_LONG_CONSTANT(cBlue, 0xFF0000)
+VBS_LONG_CONSTANT(cMagenta, 0xFF00FF)
+VBS_LONG_CONSTANT(cCyan, 0xFFFF00)
+VBS_LONG_CONSTANT(cWhite, 0xFFFFFF)
 VBS_INT_CONSTANT(cTrue, -1)
 VBS_INT_CONSTANT(cFalse, 0)
 VBS_INT_CONSTANT(cUseDefault, -2)
@@ -223,6 +231,14 @@ const Builtin kCore[] = {
     {u"vbNullString", cNullString, 0, 0},
     {u"vbNullChar", cNullChar, 0, 0},
     {u"vbObjectError", cObjectError, 0, 0},
+    {u"vbBlack", cBlack, 0, 0},
+    {u"vbRed", cRed, 0, 0},
+    {u"vbGreen", cGreen, 0, 0},
+    {u"vbYellow", cYellow, 0, 0},
+    {u"vbBlue", cBlue, 0, 0},
+    {u"vbMagenta", cMagenta, 0, 0},
+    {u"vbCyan", cCyan, 0, 0},
+    {u"vbWhite", cWhite, 0, 0},
     {u"vbTrue", cTrue, 0, 0},
     {u"vbFalse", cFalse, 0, 0},
     {u"vbUseDefault", cUseDefault, 0, 0},

@@ -38,5 +38,6 @@ WScript.Echo UBound(fixed), UBound(fixed, 1), UBound(fixed, 2), LBound(fixed, 2)
 WScript.Echo ErrOf("UBound(Empty)"), ErrOf("UBound(Null)"), ErrOf("LBound(""a"")"), ErrOf("UBound(fixed, 3)"), ErrOf("UBound(fixed, 0)"), ErrOf("UBound(dynamic)") ' expect: 13 13 13 9 9 9
 
 WScript.Echo RGB(0, &H1F, &HF1) = &HF11F00&, RGB(&HEF, &HAB, &HCD) = &HCDABEF&, Hex(RGB(1, 256, 273)), TypeName(RGB(1, 2, 3)) ' expect: True True FFFF01 Long
+WScript.Echo RGB(255, 0, 0) = vbRed, RGB(0, 0, 255) = vbBlue, vbWhite, vbBlack, TypeName(vbGreen) ' expect: True True 16777215 0 Long
 WScript.Echo ErrOf("RGB(-1, 0, 0)"), ErrOf("RGB(0, -2, 0)"), ErrOf("RGB(0, 0, Null)") ' expect: 5 5 94
 x = UBound(5) ' expect runtime error 13: Type mismatch
