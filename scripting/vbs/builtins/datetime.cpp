@@ -61,7 +61,7 @@ double dateArg(CallContext& c, const Variant& arg) {
     const Variant v = scalar(c, arg);
     double serial;
     switch (v.tag()) {
-    case Tag::Date: return v.asDate();
+    case Tag::Date: serial = v.asDate(); break; // arithmetic can leave the range
     case Tag::Null: raise(err::InvalidUseOfNull);
     case Tag::String:
         if (!parseDate(v.text(), serial) && !parseNumber(v.text(), serial))
@@ -475,11 +475,14 @@ NumberStyle styleArgs(CallContext& c, const Args& a, bool parensDefault) {
     return st;
 }
 
-double formatValue(CallContext& c, const Variant& arg) {
+double formatValue(CallContext& c, const Variant& arg, double scale = 1.0) {
     const Variant v = scalar(c, arg);
     if (v.isNull())
         raise(err::TypeMismatch);
-    return toDouble(v);
+    const double d = toDouble(v) * scale;
+    if (!std::isfinite(d))
+        raise(err::Overflow);
+    return d;
 }
 
 Variant formatted(const std::u16string& body, bool negative, bool parens,
@@ -509,7 +512,7 @@ Variant fnFormatCurrency(CallContext& c, Args a) {
 }
 
 Variant fnFormatPercent(CallContext& c, Args a) {
-    const double v = formatValue(c, a[0]) * 100.0;
+    const double v = formatValue(c, a[0], 100.0);
     const NumberStyle st = styleArgs(c, a, false);
     bool negative;
     const std::u16string body = formatNumber(v, st, negative);

@@ -47,4 +47,5 @@ WScript.Echo FormatNumber(0.25, 2, 0), FormatNumber(0.25, 2, -1), FormatNumber(-
 WScript.Echo FormatCurrency(1234.5), FormatCurrency(-1234.5), FormatCurrency(-1, 0, , 0), FormatCurrency(0.999, 2) ' expect: $1,234.50 ($1,234.50) -$1 $1.00
 WScript.Echo FormatPercent(0.1234), FormatPercent(-0.5, 0), FormatPercent(1, 1), TypeName(FormatPercent(0)) ' expect: 12.34% -50% 100.0% String
 WScript.Echo ErrOf("FormatNumber(Null)"), ErrOf("FormatNumber(1, Null)"), ErrOf("FormatCurrency(1, 0, Null)"), ErrOf("FormatPercent(1, 0, 0, 0, Null)"), ErrOf("FormatNumber(""x"")"), ErrOf("FormatNumber(1, -2)") ' expect: 13 94 94 94 13 5
+WScript.Echo ErrOf("FormatPercent(1E+307)"), ErrOf("Year(#1/1/2000# + 1E+300)"), ErrOf("FormatDateTime(#12/31/9999# + 1)") ' expect: 6 6 6
 x = DateAdd("fortnight", 1, Now) ' expect runtime error 5: Invalid procedure call or argument
