@@ -114,11 +114,12 @@ std::u16string formatDate(double serial) {
     std::string out;
     const bool hasTime = serial != std::trunc(serial);
     const bool hasDate = std::trunc(serial) != 0;
-    if (hasDate || !hasTime) {
+    // Day zero shows as a time only, so 0 is "12:00:00 AM".
+    if (hasDate) {
         std::snprintf(buf, sizeof buf, "%d/%d/%d", mo, d, y);
         out = buf;
     }
-    if (hasTime) {
+    if (hasTime || !hasDate) {
         std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h % 12 == 0 ? 12 : h % 12, mi, s,
                       h < 12 ? "AM" : "PM");
         if (!out.empty())
@@ -411,9 +412,9 @@ bool toBool(const Variant& value) {
     case Variant::Tag::Empty: return false;
     case Variant::Tag::Null: raise(err::InvalidUseOfNull);
     case Variant::Tag::String: {
-        if (sameName(v.text(), u"true"))
+        if (sameName(v.text(), u"true") || sameName(v.text(), u"#true#"))
             return true;
-        if (sameName(v.text(), u"false"))
+        if (sameName(v.text(), u"false") || sameName(v.text(), u"#false#"))
             return false;
         double d;
         if (parseNumber(v.text(), d))

@@ -29,10 +29,12 @@ constexpr int NoSuchMember = 438;
 constexpr int ArgumentNotOptional = 449;
 constexpr int WrongArgCount = 450;
 constexpr int NotACollection = 451;
+constexpr int KeyExists = 457;
 constexpr int VariableUndefined = 500;
 constexpr int IllegalAssignment = 501;
 constexpr int InvalidReference = 505;
 constexpr int ClassNotDefined = 506;
+constexpr int ElementNotFound = 32811;
 // Not a number of the language: a host-imposed limit (time or step budget) ended the
 // call. It cannot be caught by On Error Resume Next.
 constexpr int BudgetExceeded = 3000;

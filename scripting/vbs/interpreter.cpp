@@ -1350,7 +1350,12 @@ Variant Interpreter::callBuiltin(const Builtin& b, std::span<Argument> args, Fra
         list = many;
     }
     CallContext ctx{*this, f};
-    return b.function(ctx, list);
+    try {
+        return b.function(ctx, list);
+    } catch (ScriptError& e) {
+        nameBuiltinError(e, b);
+        throw;
+    }
 }
 
 Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
@@ -1486,13 +1491,35 @@ Variant Interpreter::callBuiltinExprs(const Builtin& b, const std::vector<ExprPt
         Variant values[8];
         for (std::size_t i = 0; i < args.size(); ++i)
             values[i] = eval(*args[i], f);
-        return b.function(ctx, std::span<Variant>(values, args.size()));
+        try {
+            return b.function(ctx, std::span<Variant>(values, args.size()));
+        } catch (ScriptError& e) {
+            nameBuiltinError(e, b);
+            throw;
+        }
     }
     std::vector<Variant> values;
     values.reserve(args.size());
     for (const ExprPtr& a : args)
         values.push_back(eval(*a, f));
-    return b.function(ctx, values);
+    try {
+        return b.function(ctx, values);
+    } catch (ScriptError& e) {
+        nameBuiltinError(e, b);
+        throw;
+    }
+}
+
+// An error a built-in raises itself is reported with the function's name ("Invalid
+// procedure call or argument: 'Mid'"); errors from script code it ran (a default
+// property, Eval'd or Execute'd code) already carry their own line and stay as they are.
+void Interpreter::nameBuiltinError(ScriptError& e, const Builtin& b) {
+    if (e.line || e.compile || e.fatal || !e.name.empty())
+        return;
+    if (sameName(b.name, u"Eval") || sameName(b.name, u"Execute") ||
+        sameName(b.name, u"ExecuteGlobal"))
+        return;
+    e.name = b.name;
 }
 
 Variant Interpreter::invokeObject(Object* o, std::u16string_view name, InvokeKind kind,

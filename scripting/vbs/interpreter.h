@@ -241,6 +241,7 @@ private:
                               InvokeKind kind, std::span<Argument> args);
     Variant indexValue(const Variant& v, std::span<Argument> args, const std::u16string& name);
     Variant callBuiltin(const Builtin& b, std::span<Argument> args, Frame& f);
+    static void nameBuiltinError(ScriptError& e, const Builtin& b);
     Variant callSymbol(const Symbol& s, const std::u16string& name, std::span<Argument> args,
                        Frame& f);
     static void releaseArguments(std::span<Argument> args);

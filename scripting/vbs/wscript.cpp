@@ -1,5 +1,6 @@
 #include "scripting/vbs/wscript.h"
 
+#include "scripting/vbs/builtins/builtins.h"
 #include "scripting/vbs/conversion.h"
 #include "scripting/vbs/errors.h"
 
@@ -174,9 +175,14 @@ bool WScriptObject::invoke(std::u16string_view name, InvokeKind kind, std::span<
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return true;
     }
-    if (sameName(name, u"createobject") || sameName(name, u"getobject")) {
-        raise(err::CannotCreateObject);
+    if (sameName(name, u"createobject")) {
+        if (args.empty() || args.size() > 2)
+            raise(err::WrongArgCount);
+        result = builtins::createObject(toString(defaultValue(args[0])));
+        return true;
     }
+    if (sameName(name, u"getobject"))
+        raise(err::CannotCreateObject);
     return false;
 }
 

@@ -1,20 +1,35 @@
 #pragma once
 // Built-in functions and constants, one table per area. The interpreter registers every
-// table listed by all(); a new area (strings, dates, math, objects) adds its table
-// there and nothing else changes.
+// table listed by all(); a new area adds its table there and nothing else changes.
 
 #include "scripting/vbs/interpreter.h"
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace vbs::builtins {
 
-// Language-level functions: conversions, type inspection, arrays, Err, Eval,
-// Execute, GetRef, random numbers, and the vb... constants.
+// Language-level functions: type inspection, arrays, Err, Eval, Execute, GetRef, and
+// the vb... constants.
 std::span<const Builtin> core();
+// Len, Left, Mid, InStr, Replace, Split, Join, ... and the character functions.
+std::span<const Builtin> strings();
+// CStr, CInt, ..., CDate, Hex, Oct.
+std::span<const Builtin> conversions();
+// Abs, Int, Round, Sqr, Log, the trigonometric functions, Rnd.
+std::span<const Builtin> math();
+// Now, DateSerial, DateAdd, DateDiff, DatePart, FormatDateTime, FormatNumber, ... and
+// the day, week and format constants.
+std::span<const Builtin> datetime();
+// CreateObject.
+std::span<const Builtin> objects();
 
 // Every table.
 const std::vector<Builtin>& all();
+
+// The object a ProgID names, with one reference for the caller; raises 429 for a
+// ProgID this engine does not provide.
+Variant createObject(std::u16string_view progId);
 
 } // namespace vbs::builtins

@@ -5,6 +5,7 @@
 #include "scripting/vbs/errobject.h"
 #include "scripting/vbs/operators.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vbs::builtins {
@@ -20,40 +21,6 @@ bool given(const Args& a, std::size_t i) {
 
 Variant scalar(CallContext& c, const Variant& v) { return c.interp.valueOf(v); }
 
-// Conversions ----------------------------------------------------------------------
-
-Variant fnCStr(CallContext& c, Args a) { return Variant::string(toString(scalar(c, a[0]))); }
-
-Variant fnCInt(CallContext& c, Args a) { return Variant::integer(toInteger(scalar(c, a[0]))); }
-
-Variant fnCLng(CallContext& c, Args a) { return Variant::longValue(toLong(scalar(c, a[0]))); }
-
-Variant fnCDbl(CallContext& c, Args a) { return Variant::dbl(toDouble(scalar(c, a[0]))); }
-
-Variant fnCSng(CallContext& c, Args a) {
-    const double d = toDouble(scalar(c, a[0]));
-    if (std::fabs(d) > 3.402823466e38)
-        raise(err::Overflow);
-    return Variant::single(float(d));
-}
-
-Variant fnCBool(CallContext& c, Args a) { return Variant::boolean(toBool(scalar(c, a[0]))); }
-
-Variant fnCByte(CallContext& c, Args a) {
-    const int32_t v = toLong(scalar(c, a[0]));
-    if (v < 0 || v > 255)
-        raise(err::Overflow);
-    return Variant::byte(uint8_t(v));
-}
-
-Variant fnCCur(CallContext& c, Args a) {
-    const double d = toDouble(scalar(c, a[0]));
-    const double scaled = std::nearbyint(d * 10000.0);
-    if (!(std::fabs(scaled) < 9.2233720368547758e18))
-        raise(err::Overflow);
-    return Variant::currency(int64_t(scaled));
-}
-
 // Inspection -----------------------------------------------------------------------
 
 Variant fnIsEmpty(CallContext&, Args a) { return Variant::boolean(a[0].deref().isEmpty()); }
@@ -61,8 +28,30 @@ Variant fnIsNull(CallContext&, Args a) { return Variant::boolean(a[0].deref().is
 Variant fnIsObject(CallContext&, Args a) { return Variant::boolean(a[0].deref().isObject()); }
 Variant fnIsArray(CallContext&, Args a) { return Variant::boolean(a[0].deref().isArray()); }
 
+// The value IsNumeric and IsDate look at: an object's default value. An object without
+// one (and Nothing) is neither a number nor a date, which is no error.
+bool inspected(CallContext& c, const Variant& arg, Variant& out) {
+    const Variant& v = arg.deref();
+    if (!v.isObject()) {
+        out = v;
+        return true;
+    }
+    if (!v.asObject())
+        return false;
+    try {
+        out = scalar(c, v);
+    } catch (ScriptError& e) {
+        if (e.number != err::NoSuchMember || e.line != 0)
+            throw; // raised by the default property's own code
+        return false;
+    }
+    return true;
+}
+
 Variant fnIsNumeric(CallContext& c, Args a) {
-    const Variant v = a[0].deref().isObject() && a[0].deref().asObject() ? scalar(c, a[0]) : a[0];
+    Variant v;
+    if (!inspected(c, a[0], v))
+        return Variant::boolean(false);
     switch (v.tag()) {
     case Tag::Empty:
     case Tag::Boolean:
@@ -80,60 +69,30 @@ Variant fnIsNumeric(CallContext& c, Args a) {
     }
 }
 
+Variant fnIsDate(CallContext& c, Args a) {
+    Variant v;
+    if (!inspected(c, a[0], v))
+        return Variant::boolean(false);
+    if (v.tag() == Tag::Date)
+        return Variant::boolean(true);
+    double serial;
+    return Variant::boolean(v.isString() && parseDate(v.text(), serial));
+}
+
+Variant fnRGB(CallContext& c, Args a) {
+    int32_t rgb = 0;
+    for (int i = 2; i >= 0; --i) {
+        int32_t part = toLong(scalar(c, a[std::size_t(i)]));
+        if (part < 0)
+            raise(err::InvalidCall);
+        rgb = rgb * 256 + std::min(part, 255);
+    }
+    return Variant::longValue(rgb);
+}
+
 Variant fnTypeName(CallContext&, Args a) { return Variant::string(typeName(a[0])); }
 
 Variant fnVarType(CallContext&, Args a) { return Variant::integer(int16_t(int(a[0].varType()))); }
-
-Variant fnLen(CallContext& c, Args a) {
-    const Variant v = scalar(c, a[0]);
-    if (v.isNull())
-        return Variant::null();
-    if (v.isString())
-        return Variant::longValue(int32_t(v.text().size()));
-    return Variant::longValue(int32_t(toString(v).size()));
-}
-
-// Characters: Chr and Asc use the Western Windows code page, ChrW and AscW UTF-16.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-Variant fnChr(CallContext& c, Args a) {
-    const int32_t code = toLong(scalar(c, a[0]));
-    if (code < 0 || code > 255)
-        raise(err::InvalidCall);
-    const char16_t ch = code >= 128 && code < 160 ? kCp1252High[code - 128] : char16_t(code);
-    return Variant::string(std::u16string(1, ch));
-}
-
-Variant fnChrW(CallContext& c, Args a) {
-    const int32_t code = toLong(scalar(c, a[0]));
-    if (code < -32768 || code > 65535)
-        raise(err::InvalidCall);
-    return Variant::string(std::u16string(1, char16_t(uint16_t(code))));
-}
-
-Variant fnAsc(CallContext& c, Args a) {
-    const Variant v = scalar(c, a[0]);
-    const std::u16string s = toString(v);
-    if (s.empty())
-        raise(err::InvalidCall);
-    const char16_t ch = s[0];
-    if (ch < 128 || (ch >= 160 && ch < 256))
-        return Variant::integer(int16_t(ch));
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == ch)
-            return Variant::integer(int16_t(128 + i));
-    return Variant::integer(63); // not in the code page: '?'
-}
-
-Variant fnAscW(CallContext& c, Args a) {
-    const std::u16string s = toString(scalar(c, a[0]));
-    if (s.empty())
-        raise(err::InvalidCall);
-    return Variant::integer(int16_t(s[0]));
-}
 
 // Arrays -----------------------------------------------------------------------------
 
@@ -158,57 +117,6 @@ Variant bound(CallContext& c, Args a, bool upperBound) {
 
 Variant fnUBound(CallContext& c, Args a) { return bound(c, a, true); }
 Variant fnLBound(CallContext& c, Args a) { return bound(c, a, false); }
-
-// Numbers ------------------------------------------------------------------------------
-
-Variant integerPart(CallContext& c, Args a, bool floorIt) {
-    const Variant v = scalar(c, a[0]);
-    switch (v.tag()) {
-    case Tag::Null: return Variant::null();
-    case Tag::Empty: return Variant::integer(0);
-    case Tag::Boolean: return Variant::integer(v.asBool() ? -1 : 0);
-    case Tag::Byte:
-    case Tag::Integer:
-    case Tag::Long: return v;
-    case Tag::Single: return Variant::single(floorIt ? std::floor(v.asSingle()) : std::trunc(v.asSingle()));
-    case Tag::Currency: {
-        const double d = double(v.asCurrency()) / 10000.0;
-        return Variant::currency(int64_t((floorIt ? std::floor(d) : std::trunc(d)) * 10000.0));
-    }
-    case Tag::Date: return Variant::date(floorIt ? std::floor(v.asDate()) : std::trunc(v.asDate()));
-    default: {
-        const double d = toDouble(v);
-        return Variant::dbl(floorIt ? std::floor(d) : std::trunc(d));
-    }
-    }
-}
-
-Variant fnInt(CallContext& c, Args a) { return integerPart(c, a, true); }
-Variant fnFix(CallContext& c, Args a) { return integerPart(c, a, false); }
-
-Variant fnAbs(CallContext& c, Args a) {
-    const Variant v = scalar(c, a[0]);
-    if (v.isNull())
-        return Variant::null();
-    if (toDouble(v) < 0)
-        return negate(v);
-    if (v.isString() || v.isEmpty())
-        return Variant::dbl(toDouble(v));
-    return v;
-}
-
-Variant fnRnd(CallContext& c, Args a) {
-    const double arg = given(a, 0) ? toDouble(scalar(c, a[0])) : 1.0;
-    return Variant::single(float(c.interp.rnd(arg)));
-}
-
-Variant fnRandomize(CallContext& c, Args a) {
-    if (given(a, 0))
-        c.interp.randomize(toDouble(scalar(c, a[0])), false);
-    else
-        c.interp.randomize(0, true);
-    return Variant();
-}
 
 // The language's own statements in function form ----------------------------------------
 
@@ -260,6 +168,14 @@ VBS_TEXT_CONSTANT(cBack, u"\b")
 VBS_TEXT_CONSTANT(cNullString, u"")
 Variant cNullChar(CallContext&, Args) { return Variant::string(std::u16string(1, u'\0')); }
 VBS_LONG_CONSTANT(cObjectError, int32_t(0x80040000))
+VBS_LONG_CONSTANT(cBlack, 0x000000)
+VBS_LONG_CONSTANT(cRed, 0x0000FF)
+VBS_LONG_CONSTANT(cGreen, 0x00FF00)
+VBS_LONG_CONSTANT(cYellow, 0x00FFFF)
+VBS_LONG_CONSTANT(cBlue, 0xFF0000)
+VBS_LONG_CONSTANT(cMagenta, 0xFF00FF)
+VBS_LONG_CONSTANT(cCyan, 0xFFFF00)
+VBS_LONG_CONSTANT(cWhite, 0xFFFFFF)
 VBS_INT_CONSTANT(cTrue, -1)
 VBS_INT_CONSTANT(cFalse, 0)
 VBS_INT_CONSTANT(cUseDefault, -2)
@@ -283,34 +199,18 @@ VBS_INT_CONSTANT(cBinaryCompare, 0)
 VBS_INT_CONSTANT(cTextCompare, 1)
 
 const Builtin kCore[] = {
-    {u"CStr", fnCStr, 1, 1},
-    {u"CInt", fnCInt, 1, 1},
-    {u"CLng", fnCLng, 1, 1},
-    {u"CDbl", fnCDbl, 1, 1},
-    {u"CSng", fnCSng, 1, 1},
-    {u"CBool", fnCBool, 1, 1},
-    {u"CByte", fnCByte, 1, 1},
-    {u"CCur", fnCCur, 1, 1},
     {u"IsEmpty", fnIsEmpty, 1, 1},
     {u"IsNull", fnIsNull, 1, 1},
     {u"IsObject", fnIsObject, 1, 1},
     {u"IsArray", fnIsArray, 1, 1},
     {u"IsNumeric", fnIsNumeric, 1, 1},
+    {u"IsDate", fnIsDate, 1, 1},
+    {u"RGB", fnRGB, 3, 3},
     {u"TypeName", fnTypeName, 1, 1},
     {u"VarType", fnVarType, 1, 1},
-    {u"Len", fnLen, 1, 1},
-    {u"Chr", fnChr, 1, 1},
-    {u"ChrW", fnChrW, 1, 1},
-    {u"Asc", fnAsc, 1, 1},
-    {u"AscW", fnAscW, 1, 1},
     {u"Array", fnArray, 0, 255},
     {u"UBound", fnUBound, 1, 2},
     {u"LBound", fnLBound, 1, 2},
-    {u"Int", fnInt, 1, 1},
-    {u"Fix", fnFix, 1, 1},
-    {u"Abs", fnAbs, 1, 1},
-    {u"Rnd", fnRnd, 0, 1},
-    {u"Randomize", fnRandomize, 0, 1},
     {u"Err", fnErr, 0, 0},
     {u"Eval", fnEval, 1, 1},
     {u"Execute", fnExecute, 1, 1},
@@ -331,6 +231,14 @@ const Builtin kCore[] = {
     {u"vbNullString", cNullString, 0, 0},
     {u"vbNullChar", cNullChar, 0, 0},
     {u"vbObjectError", cObjectError, 0, 0},
+    {u"vbBlack", cBlack, 0, 0},
+    {u"vbRed", cRed, 0, 0},
+    {u"vbGreen", cGreen, 0, 0},
+    {u"vbYellow", cYellow, 0, 0},
+    {u"vbBlue", cBlue, 0, 0},
+    {u"vbMagenta", cMagenta, 0, 0},
+    {u"vbCyan", cCyan, 0, 0},
+    {u"vbWhite", cWhite, 0, 0},
     {u"vbTrue", cTrue, 0, 0},
     {u"vbFalse", cFalse, 0, 0},
     {u"vbUseDefault", cUseDefault, 0, 0},

@@ -1,3 +1,5 @@
+' Second is also a built-in function: declaring the variable hides it.
+Dim first, second
 Class Node
     Private m_next
     Public Value
