@@ -36,6 +36,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds=""
     [ -d "fuzz/corpus/$name" ] && seeds="fuzz/corpus/$name"
+    # The script engine's conformance programs are its best seeds.
+    [ "$name" = vbs ] && seeds="$seeds tests/scripting/vbs/conformance"
     echo "-- $name"
     log="build-fuzz/$name.log"
     if ! "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \

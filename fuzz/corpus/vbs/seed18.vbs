@@ -1,2 +1,0 @@
-Set o = Nothing
-o.Foo ' expect runtime error 91: Object variable not set

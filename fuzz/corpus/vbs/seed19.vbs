@@ -1,2 +1,0 @@
-x = 5
-y = x.Length ' expect runtime error 424: Object required

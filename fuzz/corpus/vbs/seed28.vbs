@@ -1,2 +1,0 @@
-x = 1
-y = "open ' expect compile error 1033: Unterminated string constant

@@ -1,1 +1,0 @@
-x = 1 Is 2 ' expect runtime error 424: Object required

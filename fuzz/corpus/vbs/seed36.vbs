@@ -1,1 +1,0 @@
-x = "abc" * 2 ' expect runtime error 13: Type mismatch

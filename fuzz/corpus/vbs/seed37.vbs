@@ -1,1 +1,0 @@
-x = 0 / 0 ' expect runtime error 6: Overflow
