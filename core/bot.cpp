@@ -1,7 +1,9 @@
 #include "core/bot.h"
 
 #include "net/statstringdescription.h"
+#include "net/bnetdispatcher.h"
 #include "net/connection.h"
+#include "net/logon.h"
 #include "net/tcpconnection.h"
 #include <QStringListModel>
 
@@ -22,6 +24,13 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
         m_ports.connections = m_ownConnections.get();
     }
     m_connection = std::make_unique<TCPConnection>(*this, *m_ports.connections);
+    m_logon = std::make_unique<Logon>(*this);
+    m_dispatcher = std::make_unique<BnetDispatcher>(*this, *m_logon);
+    m_connection->setMessageHandler(
+        [this](const QByteArray& message, int length) { m_dispatcher->dispatch(message, length); });
+    connect(m_connection.get(), &TCPConnection::disconnected, m_logon.get(),
+            [this] { m_logon->releaseNlsContext(); });
+    m_queue.setChatSender([this](const QByteArray& text) { m_logon->Send(text); });
     m_lifecycle.setAutoConnect([this] {
         if (m_profile.autoconnect)
             m_connection->Connect();

@@ -28,6 +28,8 @@
 
 class ConnectionFactory;
 class TCPConnection;
+class Logon;
+class BnetDispatcher;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -68,6 +70,8 @@ public:
     ErrorLog& errors() { return m_errors; }
     Lifecycle& lifecycle() { return m_lifecycle; }
     TCPConnection& connection() { return *m_connection; }
+    Logon& logon() { return *m_logon; }
+    BnetDispatcher& dispatcher() { return *m_dispatcher; }
 
     void AddChat(const QString& txt, Rgb color, bool saveLine = false, bool noColor = false) {
         m_chat.AddChat(txt, color, saveLine, noColor);
@@ -156,4 +160,6 @@ private:
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;
+    std::unique_ptr<Logon> m_logon;
+    std::unique_ptr<BnetDispatcher> m_dispatcher;
 };
