@@ -1,17 +1,17 @@
 #include "core/bot.h"
 
-#include "net/statstringdescription.h"
 #include "net/bnetdispatcher.h"
 #include "net/connection.h"
 #include "net/logon.h"
+#include "net/statstringdescription.h"
 #include "net/tcpconnection.h"
 #include <QStringListModel>
 
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
       m_secrets(m_folder.filePath(QStringLiteral(".tarrow-key"))), m_chat(*this), m_errors(*this),
-      m_settingsFile(*this), m_profiles(*this), m_lifecycle(*this),
-      m_queue(*this), m_channelList(*this) {
+      m_settingsFile(*this), m_profiles(*this), m_lifecycle(*this), m_queue(*this),
+      m_channelList(*this) {
     m_lifecycle.setLoader(Lifecycle::LoadStep::Profile, [this] { m_profiles.reloadConfig(); });
     m_lifecycle.setSaver(Lifecycle::SaveStep::Profile, [this] { m_profiles.saveActive(); });
     m_channelList.setDescribe([this](const QString& statstring) {
@@ -32,8 +32,7 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
             [this] { m_logon->releaseNlsContext(); });
     m_queue.setChatSender([this](const QByteArray& text) { m_logon->Send(text); });
     m_lifecycle.setAutoConnect([this] {
-        if (m_profile.autoconnect)
-            m_connection->Connect();
+        if (m_profile.autoconnect) m_connection->Connect();
     });
     m_lifecycle.setCloseConnection([this] { m_connection->closeForQuit(); });
     m_noMembers = std::make_unique<QStringListModel>();
@@ -61,8 +60,7 @@ void Bot::submitTypedLine(const QString& line) {
         m_typedLineHandler(line);
         return;
     }
-    if (line.isEmpty())
-        return;
+    if (line.isEmpty()) return;
     // Until the command dispatcher handles "/" lines, they go to the server as typed.
     if (m_connection->online())
         m_queue.QueueAdd(line, 1);

@@ -102,8 +102,7 @@ public:
     // The scripts' key event, raised for every key pressed in the main window
     // (`key` a Qt::Key, `shift` the modifier bits: 1 Shift, 2 Ctrl, 4 Alt).
     void raiseKeyPressed(int key, int shift) {
-        if (m_keyPressed)
-            m_keyPressed(key, shift);
+        if (m_keyPressed) m_keyPressed(key, shift);
     }
     void setKeyPressedHandler(std::function<void(int key, int shift)> handler) {
         m_keyPressed = std::move(handler);

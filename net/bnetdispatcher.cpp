@@ -54,9 +54,11 @@ bool BnetDispatcher::handle(std::uint8_t id, Packet& p, const QByteArray& messag
     case 0x00: // SID_NULL
         net.packetBuffer().SendBNCSPacket(0x00);
         return true;
-    case 0x0A: return m_logon.onEnterChat(p);
+    case 0x0A:
+        return m_logon.onEnterChat(p);
     case 0x0B: // SID_GETCHANNELLIST
-        while (!p.GetString().isEmpty()) {}
+        while (!p.GetString().isEmpty()) {
+        }
         return true;
     case 0x13: // SID_FLOODDETECTED
         m_bot.AddChat(QStringLiteral("BNET: You have been disconnected for flooding"),
@@ -68,28 +70,39 @@ bool BnetDispatcher::handle(std::uint8_t id, Packet& p, const QByteArray& messag
         p.GetString();
         p.GetString();
         return true;
-    case 0x19: return onMessageBox(p);
-    case 0x25: return onPing(p);
+    case 0x19:
+        return onMessageBox(p);
+    case 0x25:
+        return onPing(p);
     case 0x2D: // SID_GETICONDATA
         p.Skip(8);
         p.GetString();
         return true;
-    case 0x3A: return m_logon.onLogonResponse2(p);
-    case 0x3D: return m_logon.onCreateAccount2(p);
-    case 0x44: return onWarcraftGeneral(p, message);
+    case 0x3A:
+        return m_logon.onLogonResponse2(p);
+    case 0x3D:
+        return m_logon.onCreateAccount2(p);
+    case 0x44:
+        return onWarcraftGeneral(p, message);
     case 0x4A: // SID_OPTIONALWORK
     case 0x4C: // SID_REQUIREDWORK
         p.GetString();
         return true;
-    case 0x50: return m_logon.onAuthInfo(p);
-    case 0x51: return m_logon.onAuthCheck(p, message);
-    case 0x52: return m_logon.onAccountCreate(p);
-    case 0x53: return m_logon.onAccountLogon(p);
-    case 0x54: return m_logon.onAccountLogonProof(p);
+    case 0x50:
+        return m_logon.onAuthInfo(p);
+    case 0x51:
+        return m_logon.onAuthCheck(p, message);
+    case 0x52:
+        return m_logon.onAccountCreate(p);
+    case 0x53:
+        return m_logon.onAccountLogon(p);
+    case 0x54:
+        return m_logon.onAccountLogonProof(p);
     case 0x59: // SID_SETEMAIL
         m_logon.RegisterEmail(m_bot.profile().Email);
         return true;
-    case 0x63: return onInvitation(p);
+    case 0x63:
+        return onInvitation(p);
     case 0x82: // SID_CLANMEMBERINFORMATION
         p.Skip(4);
         if (p.GetByte() != 0) {

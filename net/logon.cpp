@@ -38,8 +38,7 @@ QByteArray digestBytes(const bncs::Digest& d) {
     return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));
 }
 
-template <std::size_t N>
-QByteArray valueBytes(const std::array<std::uint8_t, N>& v) {
+template <std::size_t N> QByteArray valueBytes(const std::array<std::uint8_t, N>& v) {
     return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(N));
 }
 
@@ -165,14 +164,30 @@ bool Logon::onAuthCheck(Packet& p, const QByteArray& message) {
     bool keyInUse = false;
     bool recognised = true;
     switch (result) {
-    case 0x100: line = QStringLiteral("BNET: Game version recognized, but out of date!"); break;
-    case 0x101: line = QStringLiteral("BNET: Game version unrecognized!"); break;
-    case 0x200: line = QStringLiteral("BNET: Invalid CD-key!"); break;
-    case 0x210: line = QStringLiteral("BNET: Invalid expansion CD-key!"); break;
-    case 0x203: line = QStringLiteral("BNET: CD-key is not for this product!"); break;
-    case 0x213: line = QStringLiteral("BNET: Invalid expansion CD-key for this product!"); break;
-    case 0x202: line = QStringLiteral("BNET: CD-key banned by Battle.net!"); break;
-    case 0x212: line = QStringLiteral("BNET: Expansion CD-key banned by Battle.net!"); break;
+    case 0x100:
+        line = QStringLiteral("BNET: Game version recognized, but out of date!");
+        break;
+    case 0x101:
+        line = QStringLiteral("BNET: Game version unrecognized!");
+        break;
+    case 0x200:
+        line = QStringLiteral("BNET: Invalid CD-key!");
+        break;
+    case 0x210:
+        line = QStringLiteral("BNET: Invalid expansion CD-key!");
+        break;
+    case 0x203:
+        line = QStringLiteral("BNET: CD-key is not for this product!");
+        break;
+    case 0x213:
+        line = QStringLiteral("BNET: Invalid expansion CD-key for this product!");
+        break;
+    case 0x202:
+        line = QStringLiteral("BNET: CD-key banned by Battle.net!");
+        break;
+    case 0x212:
+        line = QStringLiteral("BNET: Expansion CD-key banned by Battle.net!");
+        break;
     case 0x201:
     case 0x211: {
         // The name of whoever uses the key, up to its terminator.
@@ -200,8 +215,8 @@ bool Logon::onAuthCheck(Packet& p, const QByteArray& message) {
 
 void Logon::sendOldLogon() {
     const ConnectionValues& v = net().values();
-    const bncs::Digest hash = bncs::doubleHashPassword(
-        oldLogonPassword(v.varPass).toStdString(), m_clientToken, m_serverToken);
+    const bncs::Digest hash = bncs::doubleHashPassword(oldLogonPassword(v.varPass).toStdString(),
+                                                       m_clientToken, m_serverToken);
     PacketBuffer& pb = net().packetBuffer();
     pb.InsertDWORD(m_clientToken);
     pb.InsertDWORD(m_serverToken);
@@ -258,11 +273,21 @@ bool Logon::onCreateAccount2(Packet& p) {
     bool recognised = true;
     QString failure;
     switch (result) {
-    case 0: break;
-    case 2: failure = QStringLiteral("BNET: Cannot create account - username contains invalid characters."); break;
-    case 3: failure = QStringLiteral("BNET: Cannot create account - username contains banned word(s)."); break;
-    case 4: failure = QStringLiteral("BNET: Cannot create account - account already exists."); break;
-    case 6: failure = QStringLiteral("BNET: Cannot create account - username is too short."); break;
+    case 0:
+        break;
+    case 2:
+        failure =
+            QStringLiteral("BNET: Cannot create account - username contains invalid characters.");
+        break;
+    case 3:
+        failure = QStringLiteral("BNET: Cannot create account - username contains banned word(s).");
+        break;
+    case 4:
+        failure = QStringLiteral("BNET: Cannot create account - account already exists.");
+        break;
+    case 6:
+        failure = QStringLiteral("BNET: Cannot create account - username is too short.");
+        break;
     default:
         failure = QStringLiteral("BNET: Cannot create account - unknown account creation result.");
         recognised = false;
@@ -371,13 +396,30 @@ bool Logon::onAccountCreate(Packet& p) {
     }
     QString line;
     switch (status) {
-    case 7: line = QStringLiteral("BNET: Cannot create account: username is an invalid length."); break;
-    case 8: line = QStringLiteral("BNET: Cannot create account: userame contains an illegal character."); break;
-    case 9: line = QStringLiteral("BNET: Cannot Ccreate account: username contains an illegal word."); break;
-    case 10: line = QStringLiteral("BNET: Cannot create account: not enough alphanumeric characters in name."); break;
-    case 11: line = QStringLiteral("BNET: Cannot create account: username contains adjacent punctuation."); break;
-    case 12: line = QStringLiteral("BNET: Cannot create account: username contains too many punctuation marks"); break;
-    default: break;
+    case 7:
+        line = QStringLiteral("BNET: Cannot create account: username is an invalid length.");
+        break;
+    case 8:
+        line =
+            QStringLiteral("BNET: Cannot create account: userame contains an illegal character.");
+        break;
+    case 9:
+        line = QStringLiteral("BNET: Cannot Ccreate account: username contains an illegal word.");
+        break;
+    case 10:
+        line = QStringLiteral(
+            "BNET: Cannot create account: not enough alphanumeric characters in name.");
+        break;
+    case 11:
+        line =
+            QStringLiteral("BNET: Cannot create account: username contains adjacent punctuation.");
+        break;
+    case 12:
+        line = QStringLiteral(
+            "BNET: Cannot create account: username contains too many punctuation marks");
+        break;
+    default:
+        break;
     }
     if (line.isEmpty())
         m_bot.AddChat(QStringLiteral("BNET: Failed to Create Account."), Color::White);
@@ -404,8 +446,10 @@ bool Logon::onAccountLogonProof(Packet& p) {
         enterChat(false);
         bookkeeping();
         return true;
-    case 1: return stop(QStringLiteral("BNET: Logon failed!"));
-    case 2: return stop(QStringLiteral("BNET: Logon failed due to incorrect password!"));
+    case 1:
+        return stop(QStringLiteral("BNET: Logon failed!"));
+    case 2:
+        return stop(QStringLiteral("BNET: Logon failed due to incorrect password!"));
     case 14:
         m_bot.AddChat(QStringLiteral("BNET: You have not yet set an e-mail for this account."),
                       Color::Red);
@@ -414,7 +458,8 @@ bool Logon::onAccountLogonProof(Packet& p) {
         enterChat(false);
         bookkeeping();
         return true;
-    case 15: return stop(QStringLiteral("BNET: Your account has been closed (banned)."));
+    case 15:
+        return stop(QStringLiteral("BNET: Your account has been closed (banned)."));
     default:
         m_bot.AddChat(QStringLiteral("BNET: Unknown logon response code."), Color::White);
         net().Disconnect();

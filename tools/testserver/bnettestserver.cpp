@@ -172,16 +172,14 @@ std::optional<std::pair<QByteArray, qsizetype>> readString(const QByteArray& byt
     return std::pair{bytes.mid(at, end - at), end + 1};
 }
 
-template <std::size_t N>
-std::array<std::uint8_t, N> toArray(const QByteArray& bytes) {
+template <std::size_t N> std::array<std::uint8_t, N> toArray(const QByteArray& bytes) {
     std::array<std::uint8_t, N> a{};
     std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                 std::min<std::size_t>(N, std::size_t(bytes.size())), a.begin());
     return a;
 }
 
-template <std::size_t N>
-QByteArray fromArray(const std::array<std::uint8_t, N>& a) {
+template <std::size_t N> QByteArray fromArray(const std::array<std::uint8_t, N>& a) {
     return QByteArray(reinterpret_cast<const char*>(a.data()), qsizetype(N));
 }
 
@@ -216,7 +214,8 @@ bool BnetTestServer::authCheckLayoutOk(const QByteArray& body) const {
     for (std::uint32_t k = 0; k < keys; ++k) {
         const qsizetype block = 20 + qsizetype(k) * kCdKeyBlockSize;
         const std::uint32_t keyLength = readDword(body, block);
-        if ((keyLength != 13 && keyLength != 16 && keyLength != 26) || readDword(body, block + 12) != 0)
+        if ((keyLength != 13 && keyLength != 16 && keyLength != 26) ||
+            readDword(body, block + 12) != 0)
             return false;
     }
     const auto exeInfo = readString(body, at);
@@ -234,8 +233,8 @@ void BnetTestServer::playLogon(const ReceivedMessage& in) {
         QByteArray reply;
         reply += dword(isNlsProduct(m_product) ? 2 : 0); // logon type
         reply += dword(kServerToken);
-        reply += dword(0);                 // UDP value
-        reply += QByteArray(8, '\x11');    // archive file time
+        reply += dword(0);              // UDP value
+        reply += QByteArray(8, '\x11'); // archive file time
         reply += nt(kArchiveName);
         reply += nt(kFormula);
         if (isNlsProduct(m_product)) reply += QByteArray(128, '\0'); // server signature
@@ -264,12 +263,11 @@ void BnetTestServer::playLogon(const ReceivedMessage& in) {
         const QString user = QString::fromUtf8(name->first).toLower();
         std::uint32_t result = 1;
         if (m_accounts.contains(user) && !m_accounts[user].passwordHash.isEmpty()) {
-            // SHA-1 of the two tokens and the stored hash.
-            const QByteArray data =
-                dword(readDword(body, 0)) + dword(readDword(body, 4)) + m_accounts[user].passwordHash;
-            const bncs::Digest expected =
-                bncs::sha1(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                     std::size_t(data.size())));
+            // The broken SHA-1 of the two tokens and the stored hash.
+            const QByteArray data = dword(readDword(body, 0)) + dword(readDword(body, 4)) +
+                                    m_accounts[user].passwordHash;
+            const bncs::Digest expected = bncs::brokenSha1(std::span(
+                reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())));
             const bool tokensOk =
                 readDword(body, 0) == m_clientToken && readDword(body, 4) == kServerToken;
             result = tokensOk && fromArray(expected) == body.mid(8, kDigestSize) ? 0 : 2;
@@ -326,7 +324,8 @@ void BnetTestServer::playLogon(const ReceivedMessage& in) {
             send(message(0x54, dword(1) + QByteArray(kDigestSize, '\0') + nt({})));
             return;
         }
-        const auto proof = m_nls->verifyM1(toArray<32>(m_nlsA), toArray<20>(body.left(kDigestSize)));
+        const auto proof =
+            m_nls->verifyM1(toArray<32>(m_nlsA), toArray<20>(body.left(kDigestSize)));
         m_nls.reset();
         if (!proof) {
             send(message(0x54, dword(2) + QByteArray(kDigestSize, '\0') + nt({})));

@@ -76,7 +76,7 @@ public:
     // created and their passwords checked for real (old double hash, NLS proof), e-mail
     // and ping answered, and entering chat answered with the channel.
     struct Account {
-        QByteArray passwordHash;  // the older logon's hash, 20 bytes; empty if none
+        QByteArray passwordHash;   // the older logon's hash, 20 bytes; empty if none
         QByteArray salt, verifier; // NLS, 32 bytes each; empty if none
         QByteArray email;
     };
