@@ -1,7 +1,9 @@
 #include "core/bot.h"
 
-#include "net/statstringdescription.h"
+#include "net/bnetdispatcher.h"
 #include "net/connection.h"
+#include "net/logon.h"
+#include "net/statstringdescription.h"
 #include "net/tcpconnection.h"
 #include <QStringListModel>
 #include "access/banenforcer.h"
@@ -21,8 +23,8 @@
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
       m_secrets(m_folder.filePath(QStringLiteral(".tarrow-key"))), m_chat(*this), m_errors(*this),
-      m_settingsFile(*this), m_profiles(*this), m_lifecycle(*this),
-      m_queue(*this), m_channelList(*this) {
+      m_settingsFile(*this), m_profiles(*this), m_lifecycle(*this), m_queue(*this),
+      m_channelList(*this) {
     m_lifecycle.setLoader(Lifecycle::LoadStep::Profile, [this] { m_profiles.reloadConfig(); });
     m_lifecycle.setSaver(Lifecycle::SaveStep::Profile, [this] { m_profiles.saveActive(); });
     m_channelList.setDescribe([this](const QString& statstring) {
@@ -35,9 +37,15 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
         m_ports.connections = m_ownConnections.get();
     }
     m_connection = std::make_unique<TCPConnection>(*this, *m_ports.connections);
+    m_logon = std::make_unique<Logon>(*this);
+    m_dispatcher = std::make_unique<BnetDispatcher>(*this, *m_logon);
+    m_connection->setMessageHandler(
+        [this](const QByteArray& message, int length) { m_dispatcher->dispatch(message, length); });
+    connect(m_connection.get(), &TCPConnection::disconnected, m_logon.get(),
+            [this] { m_logon->releaseNlsContext(); });
+    m_queue.setChatSender([this](const QByteArray& text) { m_logon->Send(text); });
     m_lifecycle.setAutoConnect([this] {
-        if (m_profile.autoconnect)
-            m_connection->Connect();
+        if (m_profile.autoconnect) m_connection->Connect();
     });
     m_lifecycle.setCloseConnection([this] { m_connection->closeForQuit(); });
     m_noMembers = std::make_unique<QStringListModel>();

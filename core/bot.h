@@ -39,6 +39,8 @@ class RecentBans;
 class SafeList;
 class TagBans;
 class UserDatabase;
+class Logon;
+class BnetDispatcher;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -79,6 +81,8 @@ public:
     ErrorLog& errors() { return m_errors; }
     Lifecycle& lifecycle() { return m_lifecycle; }
     TCPConnection& connection() { return *m_connection; }
+    Logon& logon() { return *m_logon; }
+    BnetDispatcher& dispatcher() { return *m_dispatcher; }
 
     // Access control: the user table, the lists, the ranks; the command dispatcher.
     UserDatabase& users() { return *m_users; }
@@ -139,8 +143,7 @@ public:
     // The scripts' key event, raised for every key pressed in the main window
     // (`key` a Qt::Key, `shift` the modifier bits: 1 Shift, 2 Ctrl, 4 Alt).
     void raiseKeyPressed(int key, int shift) {
-        if (m_keyPressed)
-            m_keyPressed(key, shift);
+        if (m_keyPressed) m_keyPressed(key, shift);
     }
     void setKeyPressedHandler(std::function<void(int key, int shift)> handler) {
         m_keyPressed = std::move(handler);
@@ -216,4 +219,6 @@ private:
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;
+    std::unique_ptr<Logon> m_logon;
+    std::unique_ptr<BnetDispatcher> m_dispatcher;
 };

@@ -10,6 +10,11 @@
 #include <QTcpSocket>
 
 #include <cstdint>
+#include <memory>
+
+namespace bncs {
+class NlsServer;
+}
 
 namespace testserver {
 
@@ -65,6 +70,37 @@ public:
     // Connections closed by the server because the client broke the framing.
     int framingErrors() const { return m_framingErrors; }
 
+    // Logon play: with it on, the server answers the logon messages itself, as a
+    // Battle.net server would: a classic version check challenge, SID_AUTH_CHECK
+    // accepted when its layout is right (keys and version are not checked), accounts
+    // created and their passwords checked for real (old double hash, NLS proof), e-mail
+    // and ping answered, and entering chat answered with the channel.
+    struct Account {
+        QByteArray passwordHash;   // the older logon's hash, 20 bytes; empty if none
+        QByteArray salt, verifier; // NLS, 32 bytes each; empty if none
+        QByteArray email;
+    };
+    static constexpr std::uint32_t kServerToken = 0x1B2C3D4E;
+    static constexpr std::uint32_t kPingValue = 0x00C0FFEE;
+    static const QByteArray kArchiveName;
+    static const QByteArray kFormula;
+    void setLogonPlay(bool on) { m_logonPlay = on; }
+    // The SID_AUTH_CHECK result sent for a well-formed message, and what follows it.
+    void setAuthCheckResult(std::uint32_t result, const QByteArray& rest = {}) {
+        m_authCheckResult = result;
+        m_authCheckRest = rest;
+    }
+    // Asks for an e-mail address (status 14) after an NLS proof, as PvPGN does.
+    void setAskForEmail(bool on) { m_askForEmail = on; }
+    // An account made outside the bot, with both password forms.
+    void addAccount(const QString& name, const QByteArray& password);
+    bool hasAccount(const QString& name) const { return m_accounts.contains(name.toLower()); }
+    const Account account(const QString& name) const { return m_accounts.value(name.toLower()); }
+    // SID_AUTH_CHECK messages whose layout was wrong (answered with 0x101).
+    int layoutErrors() const { return m_layoutErrors; }
+    // Ping answers received with the value the server sent.
+    int pingAnswers() const { return m_pingAnswers; }
+
 signals:
     void clientConnected();
     void messageReceived(std::uint8_t id, const QByteArray& message);
@@ -72,6 +108,8 @@ signals:
 
 private:
     void onNewConnection();
+    void playLogon(const ReceivedMessage& in);
+    bool authCheckLayoutOk(const QByteArray& body) const;
     void onReadyRead();
 
     QTcpServer m_server;
@@ -84,6 +122,19 @@ private:
     ReplyWrites m_replyWrites = ReplyWrites::Separate;
     int m_clientsAccepted = 0;
     int m_framingErrors = 0;
+
+    bool m_logonPlay = false;
+    bool m_askForEmail = false;
+    std::uint32_t m_authCheckResult = 0;
+    QByteArray m_authCheckRest;
+    QByteArray m_product;
+    std::uint32_t m_clientToken = 0;
+    QMap<QString, Account> m_accounts;
+    QString m_nlsUser;
+    QByteArray m_nlsA;
+    std::shared_ptr<bncs::NlsServer> m_nls;
+    int m_layoutErrors = 0;
+    int m_pingAnswers = 0;
 };
 
 } // namespace testserver
