@@ -947,7 +947,7 @@ Interpreter::NameTarget Interpreter::findName(const NameExpr& n, Frame& f, bool 
 
 // Expressions ------------------------------------------------------------------------------
 
-Variant Interpreter::defaultOf(const Variant& value) {
+Variant defaultValue(const Variant& value) {
     Variant cur = value.deref();
     for (int guard = 0; cur.isObject(); ++guard) {
         Object* o = cur.asObject();
@@ -963,6 +963,8 @@ Variant Interpreter::defaultOf(const Variant& value) {
     }
     return cur;
 }
+
+Variant Interpreter::defaultOf(const Variant& value) { return defaultValue(value); }
 
 int32_t Interpreter::toLongSlow(const Variant& v) { return toLong(valueOf(v)); }
 

@@ -17,6 +17,10 @@
 
 namespace vbs {
 
+// An object's default value (its default property, followed through objects);
+// other values unchanged.
+Variant defaultValue(const Variant& value);
+
 class Interpreter;
 class ClassInstance;
 class ErrObject;

@@ -3,28 +3,12 @@
 #include "scripting/vbs/builtins/builtins.h"
 #include "scripting/vbs/conversion.h"
 #include "scripting/vbs/errors.h"
+#include "scripting/vbs/interpreter.h"
 
 #include <chrono>
 #include <thread>
 
 namespace vbs {
-
-Variant defaultValue(const Variant& value) {
-    Variant cur = value.deref();
-    for (int guard = 0; cur.isObject(); ++guard) {
-        Object* o = cur.asObject();
-        if (!o)
-            raise(err::ObjectNotSet);
-        if (guard > 16)
-            raise(err::NoSuchMember);
-        Variant result;
-        std::vector<Variant> none;
-        if (!o->invoke(u"", InvokeKind::Get, none, result))
-            raise(err::NoSuchMember);
-        cur = std::move(result);
-    }
-    return cur;
-}
 
 std::u16string echoText(const Variant& value) {
     const Variant v = defaultValue(value);

@@ -34,7 +34,4 @@ private:
 // The text Echo shows for a value: objects by their default value, Null as "Null".
 std::u16string echoText(const Variant& v);
 
-// An object's default value (its default property); other values unchanged.
-Variant defaultValue(const Variant& v);
-
 } // namespace vbs
