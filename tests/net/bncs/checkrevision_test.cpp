@@ -1,4 +1,5 @@
 #include "net/bncs/checkrevision.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,6 @@ using namespace bncs;
 namespace {
 
 const char kFormula[] = "A=3845581634 B=880823580 C=1363937103 4 A=A^S B=B-C C=C^A A=A+B";
-
-class TempFolder {
-public:
-    TempFolder() {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("bncs-crev-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        const auto path = (m_path / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-    std::string path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    static inline int s_next = 0;
-    std::filesystem::path m_path;
-};
 
 std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
