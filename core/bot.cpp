@@ -10,6 +10,7 @@
 #include "channel/sendqueueport.h"
 #include "access/banlist.h"
 #include "access/channelport.h"
+#include "channel/protectionport.h"
 #include "access/clanranksync.h"
 #include "access/outgoingqueueport.h"
 #include "access/ranktable.h"
@@ -63,6 +64,7 @@ void Bot::setChannelMembers(QAbstractItemModel* model) {
 void Bot::setUpAccess() {
     m_unwiredQueue = std::make_unique<OutgoingQueuePort>();
     m_unwiredChannel = std::make_unique<ChannelPort>();
+    m_unwiredProtections = std::make_unique<ProtectionPort>();
     m_users = std::make_unique<UserDatabase>(*this);
     m_safelist = std::make_unique<SafeList>(*this);
     m_tagBans = std::make_unique<TagBans>(*this);

@@ -31,6 +31,7 @@ class TCPConnection;
 class BanEnforcer;
 class BanList;
 class ChannelPort;
+class ProtectionPort;
 class ClanRankSync;
 class CommandDispatcher;
 class OutgoingQueuePort;
@@ -113,6 +114,9 @@ public:
     bool queueWired() const { return m_queuePort != nullptr; }
     ChannelPort& channelPort() { return m_channelPort ? *m_channelPort : *m_unwiredChannel; }
     void setChannelPort(ChannelPort* port) { m_channelPort = port; }
+    // The protections and join handling as the chat-event handlers reach them.
+    ProtectionPort& protections() { return m_protections ? *m_protections : *m_unwiredProtections; }
+    void setProtections(ProtectionPort* port) { m_protections = port; }
 
     void AddChat(const QString& txt, Rgb color, bool saveLine = false, bool noColor = false) {
         m_chat.AddChat(txt, color, saveLine, noColor);
@@ -199,6 +203,8 @@ private:
     std::unique_ptr<ChannelPort> m_unwiredChannel;
     OutgoingQueuePort* m_queuePort = nullptr;
     ChannelPort* m_channelPort = nullptr;
+    std::unique_ptr<ProtectionPort> m_unwiredProtections;
+    ProtectionPort* m_protections = nullptr;
     std::unique_ptr<UserDatabase> m_users;
     std::unique_ptr<SafeList> m_safelist;
     std::unique_ptr<TagBans> m_tagBans;
