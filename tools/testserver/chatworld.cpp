@@ -261,15 +261,18 @@ void ChatWorld::leaveCurrent(ChatMember* member) {
 
 void ChatWorld::chatLine(ChatMember* member, const QByteArray& text) {
     if (!member || member->dropped) return;
-    m_lineCounts[member->name.toLower()] += 1;
+    LineCounts& counts = m_lineCounts[member->name.toLower()];
+    ++counts.lines;
     switch (member->flood->charge(text, m_clock())) {
     case FloodVerdict::Pass:
         break;
     case FloodVerdict::Drop:
+        ++counts.dropped;
         log(QStringLiteral("%1: line dropped (quota)").arg(QString::fromUtf8(member->name)));
         error(member, QuotaFloodAccount::kQuotaText);
         return;
     case FloodVerdict::DropSilent:
+        ++counts.unseen;
         log(QStringLiteral("%1: line dropped (too long)").arg(QString::fromUtf8(member->name)));
         return;
     case FloodVerdict::Disconnect:

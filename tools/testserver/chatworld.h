@@ -98,8 +98,14 @@ public:
     QList<QByteArray> members(const QByteArray& channel) const;
     QList<QByteArray> channels() const;
     bool isBanned(const QByteArray& channel, const QByteArray& name) const;
-    // Every chat line each member sent, in order, whatever became of it.
-    int linesFrom(const QByteArray& name) const { return m_lineCounts.value(name.toLower()); }
+    // What became of the chat lines a member sent.
+    struct LineCounts {
+        int lines = 0;   // all lines read
+        int dropped = 0; // dropped by the flood rule with the quota text
+        int unseen = 0;  // dropped by the flood rule without a word (too long)
+    };
+    LineCounts lineCounts(const QByteArray& name) const { return m_lineCounts.value(name.toLower()); }
+    int linesFrom(const QByteArray& name) const { return lineCounts(name).lines; }
 
     // The wire form of one chat event.
     static QByteArray chatEvent(ChatEventId id, std::uint32_t flags, std::uint32_t ping,
@@ -150,7 +156,7 @@ private:
     QList<QByteArray> m_welcome;
     std::vector<std::unique_ptr<ChatMember>> m_members;
     QMap<QByteArray, Channel> m_channels; // by lower-cased name
-    QMap<QByteArray, int> m_lineCounts;
+    QMap<QByteArray, LineCounts> m_lineCounts;
 };
 
 } // namespace testserver
