@@ -1,5 +1,5 @@
-#include "chattestclient.h"
 #include "testserver/chatserver.h"
+#include "chattestclient.h"
 #include "testserver/chatworld.h"
 #include "testserver/simulatedusers.h"
 
@@ -24,7 +24,8 @@ protected:
         world.setClock([this] { return now; });
         EXPECT_TRUE(server.listen());
     }
-    std::unique_ptr<ChatTestClient> client(const QByteArray& name, const QByteArray& channel = "Op Test") {
+    std::unique_ptr<ChatTestClient> client(const QByteArray& name,
+                                           const QByteArray& channel = "Op Test") {
         auto c = std::make_unique<ChatTestClient>(server.port());
         EXPECT_TRUE(c->logOn(name, channel)) << name.constData();
         return c;
@@ -49,7 +50,8 @@ TEST_F(ChatServerTest, ClientsSeeEachOtherJoinTalkAndLeave) {
     EXPECT_EQ(aliceFirst[0].id, kChannel);
     EXPECT_EQ(aliceFirst[0].text, "Op Test");
     // The first one in an empty channel is its operator.
-    ASSERT_TRUE(alice->waitFor([](const auto& e) { return e.id == kShowUser && e.name == "Alice"; }));
+    ASSERT_TRUE(
+        alice->waitFor([](const auto& e) { return e.id == kShowUser && e.name == "Alice"; }));
     EXPECT_EQ(alice->events()[1].flags, 0x02u);
     EXPECT_EQ(alice->events()[1].text, "RATS 0 0 0 0 0 0 0 0 RATS");
 
@@ -110,8 +112,10 @@ TEST_F(ChatServerTest, OperatorCommandsAndTheirAnswers) {
         {"Bob", "/designate Carl", "Bob", kError, "You are not a channel operator."},
         {"Op", "/kick Nobody", "Op", kError, "That user is not logged on."},
         {"Op", "/unban Carl", "Op", kError, "That user is not banned."},
-        {"Op", "/frobnicate", "Op", kError, "That is not a valid command. Type /help or /? for more info."},
-        {"Op", "/kick carl spamming", "Bob", kInfo, "Carl was kicked out of the channel by Op (spamming)."},
+        {"Op", "/frobnicate", "Op", kError,
+         "That is not a valid command. Type /help or /? for more info."},
+        {"Op", "/kick carl spamming", "Bob", kInfo,
+         "Carl was kicked out of the channel by Op (spamming)."},
         {"Op", nullptr, "Carl", kInfo, "Carl was kicked out of the channel by Op (spamming)."},
         {"Op", nullptr, "Carl", kChannel, "The Void"},
         {"Op", nullptr, "Op", kLeave, "Carl"},
@@ -165,12 +169,10 @@ TEST_F(ChatServerTest, OperatorCommandsAndTheirAnswers) {
 
     // The designated heir takes over when the operator leaves.
     op->close();
-    ASSERT_TRUE(bob->waitFor([](const auto& e) {
-        return e.id == kFlags && e.name == "Bob" && (e.flags & 0x02) != 0;
-    }));
-    ASSERT_TRUE(carl->waitFor([](const auto& e) {
-        return e.id == kFlags && e.name == "Bob" && (e.flags & 0x02) != 0;
-    }));
+    ASSERT_TRUE(bob->waitFor(
+        [](const auto& e) { return e.id == kFlags && e.name == "Bob" && (e.flags & 0x02) != 0; }));
+    ASSERT_TRUE(carl->waitFor(
+        [](const auto& e) { return e.id == kFlags && e.name == "Bob" && (e.flags & 0x02) != 0; }));
     bob->say("/kick carl");
     ASSERT_TRUE(carl->waitForText(kInfo, "Carl was kicked out of the channel by Bob."));
 }
@@ -227,7 +229,8 @@ TEST_F(ChatServerTest, OwnFloodRuleCutsAFlooderAndKeepsAPacedSender) {
     EXPECT_EQ(sent, 7);
     ASSERT_TRUE(flooder->waitMessage(0x13)); // SID_FLOODDETECTED
     ASSERT_TRUE(QTest::qWaitFor([&] { return !flooder->isConnected(); }, ChatTestClient::kWaitMs));
-    ASSERT_TRUE(listener->waitFor([](const auto& e) { return e.id == kLeave && e.name == "Flooder"; }));
+    ASSERT_TRUE(
+        listener->waitFor([](const auto& e) { return e.id == kLeave && e.name == "Flooder"; }));
     EXPECT_EQ(std::count_if(listener->events().cbegin(), listener->events().cend(),
                             [](const auto& e) { return e.id == kTalk && e.name == "Flooder"; }),
               sent - 1);
@@ -251,11 +254,12 @@ TEST_F(ChatServerTest, QuotaRuleDropsAtFiveUnitsAndDisconnectsAtTen) {
     for (; burst < 20 && !cut(); ++burst)
         sayAndWait(*sender, "more " + QByteArray::number(burst));
     EXPECT_EQ(burst, 6);
-    EXPECT_FALSE(std::any_of(listener->events().cbegin(), listener->events().cend(), [](const auto& e) {
-        return e.text == "line 5" || e.text.startsWith("more");
-    }));
+    EXPECT_FALSE(
+        std::any_of(listener->events().cbegin(), listener->events().cend(),
+                    [](const auto& e) { return e.text == "line 5" || e.text.startsWith("more"); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sender->isConnected(); }, ChatTestClient::kWaitMs));
-    ASSERT_TRUE(listener->waitFor([](const auto& e) { return e.id == kLeave && e.name == "Sender"; }));
+    ASSERT_TRUE(
+        listener->waitFor([](const auto& e) { return e.id == kLeave && e.name == "Sender"; }));
 }
 
 TEST_F(ChatServerTest, SimulatedUsersJoinTalkEmoteAndLeave) {
@@ -270,12 +274,14 @@ TEST_F(ChatServerTest, SimulatedUsersJoinTalkEmoteAndLeave) {
     users.emote(0, "dances");
     ASSERT_TRUE(watcher->waitForEvent(kEmote, zero, "dances"));
     watcher->say("hello sim");
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const QByteArray& m : users.received(0)) {
-            if (m.contains("hello sim")) return true;
-        }
-        return false;
-    }, ChatTestClient::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QByteArray& m : users.received(0)) {
+                if (m.contains("hello sim")) return true;
+            }
+            return false;
+        },
+        ChatTestClient::kWaitMs));
     users.leave(0);
     ASSERT_TRUE(watcher->waitFor([&](const auto& e) { return e.id == kLeave && e.name == zero; }));
     EXPECT_FALSE(users.isPresent(0));
@@ -286,7 +292,8 @@ TEST_F(ChatServerTest, SimulatedUsersJoinTalkEmoteAndLeave) {
         EXPECT_EQ(again.name(i), users.name(i));
     for (int i = 0; i < 30; ++i)
         users.step();
-    ASSERT_TRUE(watcher->waitFor([&](const auto& e) { return e.id == kTalk && e.name != "Watcher"; }));
+    ASSERT_TRUE(
+        watcher->waitFor([&](const auto& e) { return e.id == kTalk && e.name != "Watcher"; }));
 }
 
 } // namespace

@@ -77,7 +77,8 @@ public:
     }
 
     // Logs on as `name` (creating the account) and joins `channel`; false on any failure.
-    bool logOn(const QByteArray& name, const QByteArray& channel, const QByteArray& password = "pw") {
+    bool logOn(const QByteArray& name, const QByteArray& channel,
+               const QByteArray& password = "pw") {
         QByteArray info = dword(0) + "68XI" + "RATS" + dword(0xD3) + QByteArray(20, '\0');
         send(0x50, info + "USA" + '\0' + "United States" + '\0');
         const auto challenge = waitMessage(0x50);
@@ -93,10 +94,10 @@ public:
         send(0x3D, bytes(bncs::hashPassword(password.toStdString())) + name + '\0');
         if (!waitMessage(0x3D, beforeCreate)) return false;
         const qsizetype beforeLogon = m_messages.size();
-        send(0x3A, dword(clientToken) + dword(serverToken) +
-                       bytes(bncs::doubleHashPassword(password.toStdString(), clientToken,
-                                                      serverToken)) +
-                       name + '\0');
+        send(0x3A,
+             dword(clientToken) + dword(serverToken) +
+                 bytes(bncs::doubleHashPassword(password.toStdString(), clientToken, serverToken)) +
+                 name + '\0');
         const auto logon = waitMessage(0x3A, beforeLogon);
         if (!logon || readDword(*logon, 0) != 0) return false;
         send(0x0A, name + '\0' + '\0');
@@ -116,11 +117,12 @@ public:
 
     // Waits until an event that matches arrives (or has arrived since the last clear).
     bool waitFor(const std::function<bool(const Event&)>& match, int ms = kWaitMs) {
-        return QTest::qWaitFor([&] { return std::any_of(m_events.cbegin(), m_events.cend(), match); },
-                               ms);
+        return QTest::qWaitFor(
+            [&] { return std::any_of(m_events.cbegin(), m_events.cend(), match); }, ms);
     }
     bool waitForEvent(std::uint32_t id, const QByteArray& name, const QByteArray& text) {
-        return waitFor([&](const Event& e) { return e.id == id && e.name == name && e.text == text; });
+        return waitFor(
+            [&](const Event& e) { return e.id == id && e.name == name && e.text == text; });
     }
     bool waitForText(std::uint32_t id, const QByteArray& text) {
         return waitFor([&](const Event& e) { return e.id == id && e.text == text; });

@@ -51,7 +51,8 @@ TEST(QuotaFloodAccount, UnitsDropsAndDisconnects) {
         std::vector<FloodVerdict> expected;
     };
     const Case cases[] = {
-        {"a line a second loses every line after the fourth", steady(8, 1000, 20),
+        {"a line a second loses every line after the fourth",
+         steady(8, 1000, 20),
          {P, P, P, P, D, D, D, D}},
         {"a line every 1.3 s is fine", steady(12, 1300, 20), std::vector<FloodVerdict>(12, P)},
         {"a line costs ceil(bytes / 40): 41 bytes are two units", steady(3, 0, 41), {P, P, D}},
@@ -87,9 +88,11 @@ TEST(DrainingFloodAccount, ChargeDrainsWithTime) {
          std::vector<FloodVerdict>(200, P)},
         {"250-byte lines every 3.7 s go on forever", steady(100, 3700, 250),
          std::vector<FloodVerdict>(100, P)},
-        {"250-byte lines every 3 s are cut at the eighth", steady(8, 3000, 250),
+        {"250-byte lines every 3 s are cut at the eighth",
+         steady(8, 3000, 250),
          {P, P, P, P, P, P, P, X}},
-        {"a pause empties the charge", {{0, 200}, {0, 200}, {8000, 200}, {8000, 200}},
+        {"a pause empties the charge",
+         {{0, 200}, {0, 200}, {8000, 200}, {8000, 200}},
          {P, P, P, P}},
     };
     for (const Case& c : cases) {

@@ -57,10 +57,12 @@ protected:
         listener.join(0);
         bot->connection().Connect();
         EXPECT_TRUE(QTest::qWaitFor([&] { return bot->connection().online(); }, kWaitMs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return world.members("op tarrow").size() == 2; }, kWaitMs));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return world.members("op tarrow").size() == 2; }, kWaitMs));
         Outcome out;
         const std::uint32_t start = bot.clock().tickCount();
-        while (bot->connection().online() && (out.queued < kLines || bot->queue().QueueCount() > 0)) {
+        while (bot->connection().online() &&
+               (out.queued < kLines || bot->queue().QueueCount() > 0)) {
             while (out.queued < kLines && bot->queue().QueueCount() < 20) {
                 bot->queue().QueueAdd(line(out.queued), 1 + out.queued % 4);
                 ++out.queued;
@@ -69,8 +71,11 @@ protected:
             QCoreApplication::processEvents();
             // Every line the queue let go has reached the server before time moves on.
             const int sent = out.queued - bot->queue().QueueCount();
-            if (!QTest::qWaitFor([&] { return world.linesFrom("tarrow") >= sent || !bot->connection().online(); },
-                                 kWaitMs))
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return world.linesFrom("tarrow") >= sent || !bot->connection().online();
+                    },
+                    kWaitMs))
                 break;
         }
         QTest::qWait(50);

@@ -85,7 +85,8 @@ void ChatSession::onReadyRead() {
         }
     }
     while (!m_closing && m_buffer.size() >= kHeaderSize) {
-        const int length = int(std::uint8_t(m_buffer.at(2))) | int(std::uint8_t(m_buffer.at(3))) << 8;
+        const int length = int(std::uint8_t(m_buffer.at(2))) | int(std::uint8_t(m_buffer.at(3)))
+                                                                   << 8;
         if (std::uint8_t(m_buffer.at(0)) != 0xFF || length < kHeaderSize) {
             emit logLine(QStringLiteral("framing error; connection closed"));
             m_buffer.clear();

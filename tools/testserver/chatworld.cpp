@@ -64,18 +64,20 @@ QByteArray ChatWorld::defaultStatstring(const QByteArray& product) {
 }
 
 QByteArray ChatWorld::productName(const QByteArray& product) {
-    static const QMap<QByteArray, QByteArray> names = {
-        {"RATS", "Starcraft"},     {"PXES", "Starcraft Broodwar"},
-        {"NB2W", "Warcraft II"},   {"VD2D", "Diablo II"},
-        {"PX2D", "Diablo II Lord of Destruction"},
-        {"3RAW", "Warcraft III"},  {"PX3W", "Warcraft III The Frozen Throne"},
-        {"TAHC", "a Chat Client"}};
+    static const QMap<QByteArray, QByteArray> names = {{"RATS", "Starcraft"},
+                                                       {"PXES", "Starcraft Broodwar"},
+                                                       {"NB2W", "Warcraft II"},
+                                                       {"VD2D", "Diablo II"},
+                                                       {"PX2D", "Diablo II Lord of Destruction"},
+                                                       {"3RAW", "Warcraft III"},
+                                                       {"PX3W", "Warcraft III The Frozen Throne"},
+                                                       {"TAHC", "a Chat Client"}};
     return names.value(product, "an unknown client");
 }
 
 ChatMember* ChatWorld::enter(const QByteArray& wantedName, const QByteArray& product,
                              std::function<void(const QByteArray&)> send,
-                             std::function<void()> drop, bool floodExempt) {
+                             std::function<void()> drop, bool simulated) {
     QByteArray name = wantedName.isEmpty() ? QByteArray("Anonymous") : wantedName;
     for (int n = 2; find(name); ++n)
         name = wantedName + '#' + QByteArray::number(n);
@@ -83,7 +85,8 @@ ChatMember* ChatWorld::enter(const QByteArray& wantedName, const QByteArray& pro
     member->name = name;
     member->product = product;
     member->statstring = defaultStatstring(product);
-    member->flood = FloodAccount::create(floodExempt ? FloodRuleKind::Off : m_floodRule);
+    member->flood = FloodAccount::create(simulated ? FloodRuleKind::Off : m_floodRule);
+    member->simulated = simulated;
     member->send = std::move(send);
     member->drop = std::move(drop);
     ChatMember* m = member.get();
@@ -199,7 +202,8 @@ void ChatWorld::join(ChatMember* member, const QByteArray& channel) {
         error(member, "What channel do you want to join?");
         return;
     }
-    const Channel* target = m_channels.contains(name.toLower()) ? &m_channels[name.toLower()] : nullptr;
+    const Channel* target =
+        m_channels.contains(name.toLower()) ? &m_channels[name.toLower()] : nullptr;
     if (target && target->banned.contains(member->name.toLower())) {
         error(member, "You are banned from that channel.");
         // Somebody who is nowhere yet still has to be somewhere.
@@ -221,16 +225,19 @@ void ChatWorld::enterChannel(ChatMember* member, const QByteArray& name) {
     if (c.members.isEmpty() && !isVoid) member->flags |= UserFlag::kOperator;
     c.members.append(member);
     member->channel = name.toLower();
-    log(QStringLiteral("%1 joined %2").arg(QString::fromUtf8(member->name), QString::fromUtf8(c.name)));
+    log(QStringLiteral("%1 joined %2")
+            .arg(QString::fromUtf8(member->name), QString::fromUtf8(c.name)));
 
     if (member->send) member->send(chatEvent(ChatEventId::Channel, 0, 0, member->name, c.name));
     sendEvent(member, ChatEventId::ShowUser, *member, member->statstring);
-    if (isVoid) return; // nobody in the void sees anybody else
-    for (ChatMember* other : c.members) {
-        if (other == member) continue;
-        sendEvent(member, ChatEventId::ShowUser, *other, other->statstring);
-        sendEvent(other, ChatEventId::Join, *member, member->statstring);
+    if (!isVoid) { // nobody in the void sees anybody else
+        for (ChatMember* other : c.members) {
+            if (other == member) continue;
+            sendEvent(member, ChatEventId::ShowUser, *other, other->statstring);
+            sendEvent(other, ChatEventId::Join, *member, member->statstring);
+        }
     }
+    emit joined(*member, c.name);
 }
 
 void ChatWorld::leaveCurrent(ChatMember* member) {
@@ -240,7 +247,8 @@ void ChatWorld::leaveCurrent(ChatMember* member) {
     c->members.removeOne(member);
     const bool wasOperator = (member->flags & UserFlag::kOperator) != 0;
     member->flags &= ~UserFlag::kOperator;
-    log(QStringLiteral("%1 left %2").arg(QString::fromUtf8(member->name), QString::fromUtf8(c->name)));
+    log(QStringLiteral("%1 left %2")
+            .arg(QString::fromUtf8(member->name), QString::fromUtf8(c->name)));
     if (c->name.compare(kVoid, Qt::CaseInsensitive) == 0) return;
     for (ChatMember* other : c->members)
         sendEvent(other, ChatEventId::Leave, *member, {});
@@ -318,7 +326,8 @@ void ChatWorld::emote(ChatMember* member, const QByteArray& text) {
 void ChatWorld::command(ChatMember* member, const QByteArray& text) {
     const auto [word, args] = splitWord(text.mid(1));
     const QByteArray cmd = word.toLower();
-    log(QStringLiteral("%1: /%2").arg(QString::fromUtf8(member->name), QString::fromUtf8(text.mid(1))));
+    log(QStringLiteral("%1: /%2").arg(QString::fromUtf8(member->name),
+                                      QString::fromUtf8(text.mid(1))));
     if (cmd == "me" || cmd == "emote") {
         // The text after the command word, as typed.
         emote(member, text.mid(1 + word.size() + 1));
@@ -439,9 +448,10 @@ void ChatWorld::unban(ChatMember* member, const QByteArray& args) {
     }
     const ChatMember* target = find(name);
     const QByteArray shown = target ? target->name : name;
-    toChannel(*c,
-              chatEvent(ChatEventId::Info, 0, 0, {}, shown + " was unbanned by " + member->name + '.'),
-              nullptr);
+    toChannel(
+        *c,
+        chatEvent(ChatEventId::Info, 0, 0, {}, shown + " was unbanned by " + member->name + '.'),
+        nullptr);
 }
 
 void ChatWorld::designate(ChatMember* member, const QByteArray& args) {

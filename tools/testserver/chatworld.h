@@ -45,10 +45,11 @@ struct ChatMember {
     QByteArray statstring;
     std::uint32_t flags = 0;
     std::uint32_t ping = 0;
-    QByteArray channel; // the channel's key (lower-cased name); empty before the first join
+    QByteArray channel;         // the channel's key (lower-cased name); empty before the first join
     QSet<QByteArray> squelched; // lower-cased names this member does not hear
     std::unique_ptr<FloodAccount> flood;
-    bool dropped = false; // disconnected by the flood rule; its lines are ignored
+    bool dropped = false;   // disconnected by the flood rule; its lines are ignored
+    bool simulated = false; // no client behind it; not held to the flood rule
     // Receives whole Battle.net messages for this member.
     std::function<void(const QByteArray&)> send;
     // Closes the member's connection (called once, when the flood rule cuts it).
@@ -80,7 +81,7 @@ public:
     // The world owns it until `remove`.
     ChatMember* enter(const QByteArray& wantedName, const QByteArray& product,
                       std::function<void(const QByteArray&)> send, std::function<void()> drop,
-                      bool floodExempt = false);
+                      bool simulated = false);
     // Sends the welcome lines.
     void greet(ChatMember* member);
     // The member leaves its channel and the world.
@@ -104,7 +105,9 @@ public:
         int dropped = 0; // dropped by the flood rule with the quota text
         int unseen = 0;  // dropped by the flood rule without a word (too long)
     };
-    LineCounts lineCounts(const QByteArray& name) const { return m_lineCounts.value(name.toLower()); }
+    LineCounts lineCounts(const QByteArray& name) const {
+        return m_lineCounts.value(name.toLower());
+    }
     int linesFrom(const QByteArray& name) const { return lineCounts(name).lines; }
 
     // The wire form of one chat event.
@@ -118,6 +121,8 @@ public:
 signals:
     // A line for the server's log: who did what.
     void logLine(const QString& line);
+    // Someone entered a channel.
+    void joined(const ChatMember& member, const QByteArray& channel);
 
 private:
     struct Channel {

@@ -78,7 +78,8 @@ bool DemoSetup::write(const QString& server, QString* error) const {
         if (QFileInfo::exists(path)) continue;
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) ||
-            file.write("Placeholder for the practice server; put the game's own file here.\n") < 0) {
+            file.write("Placeholder for the practice server; put the game's own file here.\n") <
+                0) {
             if (error) *error = QStringLiteral("cannot write %1").arg(path);
             return false;
         }
@@ -91,8 +92,8 @@ QList<QByteArray> DemoSetup::welcomeLines(const QString& folder) {
         "Welcome to Tarrow's practice server, running on your own machine.",
         "The users here are simulated; try the bot's commands on them.",
         "To log on to a real server: Settings > Profiles, enter your account, CD-key and "
-        "server, and Save (or edit " + QDir(folder).filePath("profiles/Demo.ini").toUtf8() +
-            ").",
+        "server, and Save (or edit " +
+            QDir(folder).filePath("profiles/Demo.ini").toUtf8() + ").",
         "The files in star/ are placeholders; put the game's own files there for a real "
         "server.",
     };

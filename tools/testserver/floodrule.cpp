@@ -12,9 +12,12 @@ std::optional<FloodRuleKind> floodRuleFromName(const QString& name) {
 
 QString floodRuleName(FloodRuleKind kind) {
     switch (kind) {
-    case FloodRuleKind::Off: return QStringLiteral("off");
-    case FloodRuleKind::Own: return QStringLiteral("own");
-    case FloodRuleKind::Quota: return QStringLiteral("quota");
+    case FloodRuleKind::Off:
+        return QStringLiteral("off");
+    case FloodRuleKind::Own:
+        return QStringLiteral("own");
+    case FloodRuleKind::Quota:
+        return QStringLiteral("quota");
     }
     return {};
 }
@@ -36,15 +39,19 @@ bool isEmote(const QByteArray& line) {
 
 std::unique_ptr<FloodAccount> FloodAccount::create(FloodRuleKind kind) {
     switch (kind) {
-    case FloodRuleKind::Own: return std::make_unique<DrainingFloodAccount>();
-    case FloodRuleKind::Quota: return std::make_unique<QuotaFloodAccount>();
-    case FloodRuleKind::Off: break;
+    case FloodRuleKind::Own:
+        return std::make_unique<DrainingFloodAccount>();
+    case FloodRuleKind::Quota:
+        return std::make_unique<QuotaFloodAccount>();
+    case FloodRuleKind::Off:
+        break;
     }
     return std::make_unique<NoFloodAccount>();
 }
 
 FloodVerdict DrainingFloodAccount::charge(const QByteArray& line, std::int64_t now) {
-    if (m_last) m_charge = std::max<std::int64_t>(0, m_charge - std::max<std::int64_t>(0, now - *m_last));
+    if (m_last)
+        m_charge = std::max<std::int64_t>(0, m_charge - std::max<std::int64_t>(0, now - *m_last));
     m_last = m_last ? std::max(*m_last, now) : now;
     m_charge += kBaseCostMs + kPerByteCostMs * line.size();
     return m_charge > kLimitMs ? FloodVerdict::Disconnect : FloodVerdict::Pass;

@@ -74,22 +74,39 @@ LogonPlay::~LogonPlay() = default;
 
 bool LogonPlay::handle(std::uint8_t id, const QByteArray& body) {
     switch (id) {
-    case 0x50: authInfo(body); return true;
-    case 0x51: authCheck(body); return true;
-    case 0x3A: oldLogon(body); return true;
-    case 0x3D: oldCreate(body); return true;
-    case 0x52: nlsCreate(body); return true;
-    case 0x53: nlsLogon(body); return true;
-    case 0x54: nlsProof(body); return true;
-    case 0x25: return true; // the answer to our ping
-    case 0x14: return true; // UDP ping response
-    case 0x59: { // SID_SETEMAIL
+    case 0x50:
+        authInfo(body);
+        return true;
+    case 0x51:
+        authCheck(body);
+        return true;
+    case 0x3A:
+        oldLogon(body);
+        return true;
+    case 0x3D:
+        oldCreate(body);
+        return true;
+    case 0x52:
+        nlsCreate(body);
+        return true;
+    case 0x53:
+        nlsLogon(body);
+        return true;
+    case 0x54:
+        nlsProof(body);
+        return true;
+    case 0x25:
+        return true; // the answer to our ping
+    case 0x14:
+        return true; // UDP ping response
+    case 0x59: {     // SID_SETEMAIL
         const auto address = readString(body, 0);
         const QString user = QString::fromUtf8(m_account).toLower();
         if (address && m_book.accounts.contains(user)) m_book.accounts[user].email = address->first;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -34,7 +34,8 @@ public:
     static constexpr std::uint32_t kServerToken = 0x5EC7E7A1;
     static constexpr std::uint32_t kPingValue = 0x0BADCAFE;
 
-    explicit LogonPlay(AccountBook& book, std::function<void(std::uint8_t, const QByteArray&)> send);
+    explicit LogonPlay(AccountBook& book,
+                       std::function<void(std::uint8_t, const QByteArray&)> send);
     ~LogonPlay();
 
     // Handles one message of the logon; false when the message is not part of it.

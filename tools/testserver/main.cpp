@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -46,8 +47,10 @@ QString botFolder(const QStringList& botArgs, const QString& botDir) {
     QString dir;
     for (qsizetype i = 0; i < botArgs.size(); ++i) {
         const QString& a = botArgs[i];
-        if ((a == u"--dir" || a == u"-dir") && i + 1 < botArgs.size()) dir = botArgs[i + 1];
-        else if (a.startsWith(u"--dir=")) dir = a.mid(6);
+        if ((a == u"--dir" || a == u"-dir") && i + 1 < botArgs.size())
+            dir = botArgs[i + 1];
+        else if (a.startsWith(u"--dir="))
+            dir = a.mid(6);
     }
     return ProgramFolder::resolve(dir, qEnvironmentVariable("TARROW_HOME"), botDir,
                                   qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
@@ -61,13 +64,25 @@ bool asksForInformation(const QStringList& botArgs) {
     return false;
 }
 
-// Opens the lively channel: a few users are there already, the rest come and go.
+// The lively channel: once the first client has joined it (and so holds its operator
+// status), half the simulated users come in at once and then everyone comes and goes.
 std::unique_ptr<SimulatedUsers> populate(ChatWorld& world, const QByteArray& channel, int users,
                                          std::uint32_t seed) {
     auto simulated = std::make_unique<SimulatedUsers>(world, channel, users, seed);
-    for (int i = 0; i < (users + 1) / 2; ++i)
-        simulated->join(i);
-    simulated->start(kLivelyGapMs);
+    SimulatedUsers* sim = simulated.get();
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(
+        &world, &ChatWorld::joined, sim,
+        [sim, channel, started](const testserver::ChatMember& m, const QByteArray& where) {
+            if (*started || m.simulated || where.compare(channel, Qt::CaseInsensitive) != 0) return;
+            *started = true;
+            // Not from inside the join that is still being handled.
+            QTimer::singleShot(500, sim, [sim] {
+                for (int i = 0; i < (sim->count() + 1) / 2; ++i)
+                    sim->join(i);
+                sim->start(kLivelyGapMs);
+            });
+        });
     return simulated;
 }
 
@@ -104,7 +119,8 @@ int runDemo(QCoreApplication& app, const QStringList& botArgs) {
         if (server.listen(kBnetPort, candidate)) address = candidate.toString();
     }
     if (address.isEmpty()) {
-        std::fprintf(stderr, "tarrow-testserver: no loopback address has port %u free\n", kBnetPort);
+        std::fprintf(stderr, "tarrow-testserver: no loopback address has port %u free\n",
+                     kBnetPort);
         return 1;
     }
     QString error;
@@ -116,8 +132,9 @@ int runDemo(QCoreApplication& app, const QStringList& botArgs) {
     QFile log(QDir(folder).filePath(QStringLiteral("practice-server.log")));
     if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         const auto toLog = [&log](const QString& line) {
-            log.write((QDateTime::currentDateTime().toString(QStringLiteral("[HH:mm:ss] ")) + line + '\n')
-                          .toUtf8());
+            log.write(
+                (QDateTime::currentDateTime().toString(QStringLiteral("[HH:mm:ss] ")) + line + '\n')
+                    .toUtf8());
             log.flush();
         };
         QObject::connect(&world, &ChatWorld::logLine, &app, toLog);
@@ -209,9 +226,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarrow-testserver: --flood-rule is own, quota or off\n");
         return 2;
     }
-    const std::uint32_t seed = parser.isSet(seedOption)
-                                   ? parser.value(seedOption).toUInt()
-                                   : QRandomGenerator::global()->generate();
+    const std::uint32_t seed = parser.isSet(seedOption) ? parser.value(seedOption).toUInt()
+                                                        : QRandomGenerator::global()->generate();
 
     ChatWorld world;
     world.setFloodRule(*rule);

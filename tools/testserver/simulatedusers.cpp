@@ -8,10 +8,10 @@ namespace testserver {
 
 namespace {
 
-const std::array<const char*, 12> kFirst = {"Zeal", "Drone", "Peon", "Ghost", "Mutal", "Arch",
+const std::array<const char*, 12> kFirst = {"Zeal",  "Drone", "Peon", "Ghost",   "Mutal",  "Arch",
                                             "Grunt", "Probe", "Wisp", "Goliath", "Lurker", "Shade"};
-const std::array<const char*, 8> kLast = {"Rush", "Lord", "Walker", "Fan", "Master", "Kid",
-                                          "Storm", "Fox"};
+const std::array<const char*, 8> kLast = {"Rush",   "Lord", "Walker", "Fan",
+                                          "Master", "Kid",  "Storm",  "Fox"};
 const std::array<const char*, 6> kProducts = {"RATS", "PXES", "NB2W", "3RAW", "PX3W", "PXES"};
 const std::array<const char*, 16> kLines = {
     "hi all",
@@ -78,8 +78,8 @@ void SimulatedUsers::ensureEntered(int index) {
     User& u = m_users[index];
     if (u.member) return;
     u.member = m_world.enter(
-        u.name, u.product, [this, index](const QByteArray& m) { m_users[index].received.append(m); },
-        {}, true);
+        u.name, u.product,
+        [this, index](const QByteArray& m) { m_users[index].received.append(m); }, {}, true);
 }
 
 void SimulatedUsers::join(int index) {
