@@ -78,9 +78,10 @@ QByteArray ChatWorld::productName(const QByteArray& product) {
 ChatMember* ChatWorld::enter(const QByteArray& wantedName, const QByteArray& product,
                              std::function<void(const QByteArray&)> send,
                              std::function<void()> drop, bool simulated) {
-    QByteArray name = wantedName.isEmpty() ? QByteArray("Anonymous") : wantedName;
+    const QByteArray base = wantedName.isEmpty() ? QByteArray("Anonymous") : wantedName;
+    QByteArray name = base;
     for (int n = 2; find(name); ++n)
-        name = wantedName + '#' + QByteArray::number(n);
+        name = base + '#' + QByteArray::number(n);
     auto member = std::make_unique<ChatMember>();
     member->name = name;
     member->product = product;
@@ -105,12 +106,7 @@ void ChatWorld::remove(ChatMember* member) {
     if (!member) return;
     leaveCurrent(member);
     log(QStringLiteral("%1 left chat").arg(QString::fromUtf8(member->name)));
-    for (ChatMember* other : [this] {
-             QList<ChatMember*> all;
-             for (const auto& m : m_members)
-                 all.append(m.get());
-             return all;
-         }())
+    for (const auto& other : m_members)
         other->squelched.remove(member->name.toLower());
     std::erase_if(m_members, [member](const auto& m) { return m.get() == member; });
 }

@@ -149,7 +149,11 @@ int runDemo(QCoreApplication& app, const QStringList& botArgs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process.setChildProcessModifier([] {
+        // An ignored signal stays ignored across exec: the bot gets Ctrl+C back.
+        std::signal(SIGINT, SIG_DFL);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
     QObject::connect(&process, &QProcess::finished, &app,
                      [&app](int code, QProcess::ExitStatus) { app.exit(code); });
     QObject::connect(&process, &QProcess::errorOccurred, &app, [&](QProcess::ProcessError e) {

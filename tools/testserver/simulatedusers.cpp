@@ -79,7 +79,14 @@ void SimulatedUsers::ensureEntered(int index) {
     if (u.member) return;
     u.member = m_world.enter(
         u.name, u.product,
-        [this, index](const QByteArray& m) { m_users[index].received.append(m); }, {}, true);
+        [this, index](const QByteArray& m) {
+            QList<QByteArray>& received = m_users[index].received;
+            received.append(m);
+            // A long-running server keeps only the latest.
+            if (received.size() > kKeptMessages)
+                received.remove(0, received.size() - kKeptMessages);
+        },
+        {}, true);
 }
 
 void SimulatedUsers::join(int index) {

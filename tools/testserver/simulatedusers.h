@@ -28,7 +28,8 @@ public:
     int count() const { return int(m_users.size()); }
     QByteArray name(int index) const;
     bool isPresent(int index) const;
-    // Messages the user received, as whole Battle.net messages.
+    static constexpr qsizetype kKeptMessages = 500;
+    // The latest messages the user received, as whole Battle.net messages.
     const QList<QByteArray>& received(int index) const { return m_users[index].received; }
 
     // One action now.
