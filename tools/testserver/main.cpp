@@ -245,11 +245,13 @@ int main(int argc, char** argv) {
                      qPrintable(address.toString()), port, qPrintable(server.errorString()));
         return 1;
     }
-    print(QStringLiteral("Battle.net practice server on %1:%2, flood rule %3, %4 simulated users")
+    print(QStringLiteral("Battle.net practice server on %1:%2, flood rule %3; %4 simulated users "
+                         "gather in \"%5\" once a client has joined it")
               .arg(address.toString())
               .arg(server.port())
               .arg(testserver::floodRuleName(*rule))
-              .arg(users));
+              .arg(users)
+              .arg(parser.value(channelOption)));
 
     testserver::Socks4TestProxy proxy;
     if (parser.isSet(socksOption)) {
