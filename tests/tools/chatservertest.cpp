@@ -134,6 +134,13 @@ TEST_F(ChatServerTest, OperatorCommandsAndTheirAnswers) {
         {"Bob", "/squelch carl", "Bob", kInfo, "Carl has been squelched."},
         {"Bob", nullptr, "Bob", kFlags, "Carl"},
         {"Bob", "/ban Carl", "Bob", kError, "You are not a channel operator."},
+        {"Bob", "/squelch bob", "Bob", kError, "You can't squelch yourself."},
+        {"Bob", "/w ghost hi", "Bob", kError, "That user is not logged on."},
+        {"Bob", "/w carl", "Bob", kError, "What do you want to say?"},
+        {"Bob", "/join", "Bob", kError, "What channel do you want to join?"},
+        {"Bob", "/who Nowhere", "Bob", kError, "That channel does not exist."},
+        {"Carl", "/rejoin", "Op", kLeave, "Carl"},
+        {"Carl", nullptr, "Op", kJoin, "Carl"},
     };
     const auto named = [&](const char* who) -> ChatTestClient& {
         const QByteArray n(who);
