@@ -71,6 +71,7 @@ void Bot::setUpBnlsAndRealm() {
             &BnlsClient::onConnectionLost);
     connect(net, &TCPConnection::mcpConnected, m_realm.get(), &RealmLogon::onMcpConnected);
     connect(net, &TCPConnection::mcpDataArrived, m_realm.get(), &RealmLogon::onMcpData);
+    connect(&net->sckMCP(), &Connection::closedByPeer, m_realm.get(), &RealmLogon::onMcpClosed);
     connect(net, &TCPConnection::disconnected, m_bnls.get(), [this] {
         m_bnls->reset();
         m_realm->reset();

@@ -188,6 +188,11 @@ void RealmLogon::onMcpData(const QByteArray& bytes) {
     }
 }
 
+void RealmLogon::onMcpClosed() {
+    m_cutter.clear();
+    if (m_active) fallBack(QStringLiteral("MCP: The realm server closed the connection."));
+}
+
 bool RealmLogon::handleMcp(const QByteArray& message) {
     Packet p;
     p.SetData(message);

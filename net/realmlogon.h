@@ -52,6 +52,8 @@ public:
     // sckMCP events.
     void onMcpConnected();
     void onMcpData(const QByteArray& bytes);
+    // The realm server closed the connection: an attempt still under way falls back.
+    void onMcpClosed();
     // The connection is gone: no attempt continues.
     void reset();
 

@@ -197,6 +197,7 @@ TEST_F(BnlsMemoryTest, RepliesAreBufferedAcrossArrivals) {
          }(),
          false},
         {"unknown first, same arrival", {unknown + reply}, true},
+        {"oversized", {wordMessage(0x1A, reply.mid(3) + QByteArray(300, 'z'))}, false},
         {"unknown then split reply", {unknown + reply.left(5), reply.mid(5)}, true},
     };
     for (const Case& c : cases) {
@@ -214,8 +215,9 @@ TEST_F(BnlsMemoryTest, RepliesAreBufferedAcrossArrivals) {
         b.takeWritten();
         for (qsizetype i = 0; i < c.arrivals.size(); ++i) {
             n.deliver(c.arrivals[i]);
-            if (i + 1 < c.arrivals.size())
+            if (i + 1 < c.arrivals.size()) {
                 EXPECT_TRUE(b.written().isEmpty()) << "acted on part of a reply";
+            }
         }
         const QByteArray sent = b.takeWritten();
         EXPECT_TRUE(sent.startsWith(QByteArray("\xFF\x51", 2))) << sent.toHex().toStdString();

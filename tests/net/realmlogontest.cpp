@@ -502,6 +502,47 @@ TEST_F(RealmMemoryTest, ConnectionErrorShowsItsLineWithoutFallback) {
     EXPECT_TRUE(bnet().takeWritten().isEmpty());
 }
 
+// Replies longer than their fields are read as far as needed.
+TEST_F(RealmMemoryTest, OversizedRepliesAreReadAsFarAsNeeded) {
+    const QByteArray junk(200, 'j');
+    loggedOn(bot);
+    bnet().deliver(bnetMessage(0x40, realmList("Tarrow Realm") + junk));
+    bnet().deliver(bnetMessage(0x3E, realmTicket() + junk));
+    EXPECT_EQ(mcp().port(), 6113);
+    mcp().accept();
+    mcp().deliver(wordMessage(0x01, dword(0) + junk));
+    mcp().deliver(wordMessage(
+        0x19, characters({{"Sorc", RealmTestServer::statstring(75, 0)}}).mid(3) + junk));
+    mcp().deliver(wordMessage(0x07, dword(0) + junk));
+    EXPECT_TRUE(bnet().takeWritten().endsWith(kEnterChat));
+    EXPECT_TRUE(shown("MCP: Realm logon success!"));
+    EXPECT_FALSE(shown("too short"));
+    EXPECT_FALSE(shown("Unknown"));
+}
+
+// Unlike an error of the realm connection, the server closing it in order is an
+// answer: the attempt falls back to chat.
+TEST_F(RealmMemoryTest, RealmServerClosingFallsBackToChat) {
+    startupAccepted(bot);
+    bnet().takeWritten();
+    mcp().closeFromPeer();
+    const QStringList texts = chatTexts(bot);
+    EXPECT_EQ(
+        texts.mid(texts.size() - 3),
+        (QStringList{"MCP: The realm server closed the connection.",
+                     "Continuing with regular login...", "BNET: Entering chat environment..."}));
+    EXPECT_EQ(bnet().takeWritten(), kEnterChat);
+    // Once in chat, a later close says nothing.
+    TestBot inChat;
+    startupAccepted(inChat);
+    MemoryConnection& m = inChat.socket("sckMCP");
+    m.deliver(characters({{"Sorc", RealmTestServer::statstring(75, 0)}}));
+    m.deliver(wordMessage(0x07, dword(0)));
+    const qsizetype lines = chatTexts(inChat).size();
+    m.closeFromPeer();
+    EXPECT_EQ(chatTexts(inChat).size(), lines);
+}
+
 // The bot on real sockets against Battle.net, BNLS and realm test servers.
 class RealmLoopbackTest : public ::testing::Test {
 protected:

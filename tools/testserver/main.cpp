@@ -1,4 +1,6 @@
 #include "testserver/bnettestserver.h"
+#include "testserver/bnlstestserver.h"
+#include "testserver/realmtestserver.h"
 #include "testserver/socks4testproxy.h"
 
 #include <QCommandLineParser>
@@ -19,8 +21,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption socksOption(QStringLiteral("socks-port"),
                                          QStringLiteral("Also run a SOCKS 4 proxy on <port>."),
                                          QStringLiteral("port"));
+    const QCommandLineOption bnlsOption(QStringLiteral("bnls-port"),
+                                        QStringLiteral("Also run a BNLS server on <port>."),
+                                        QStringLiteral("port"));
+    const QCommandLineOption realmOption(
+        QStringLiteral("realm-port"),
+        QStringLiteral("Also run a Diablo II realm on <port>; the server then plays the logon "
+                       "and lists the realm."),
+        QStringLiteral("port"));
     parser.addOption(portOption);
     parser.addOption(socksOption);
+    parser.addOption(bnlsOption);
+    parser.addOption(realmOption);
     parser.process(app);
 
     testserver::BnetTestServer server;
@@ -46,6 +58,31 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("SOCKS 4 proxy on 127.0.0.1:%u\n", proxy.port());
+    }
+
+    testserver::BnlsTestServer bnls;
+    if (parser.isSet(bnlsOption)) {
+        if (!bnls.listen(quint16(parser.value(bnlsOption).toUInt()))) {
+            std::fprintf(stderr, "tarrow-testserver: cannot listen on the BNLS port\n");
+            return 1;
+        }
+        std::printf("BNLS server on 127.0.0.1:%u\n", bnls.port());
+    }
+
+    testserver::RealmTestServer realm;
+    if (parser.isSet(realmOption)) {
+        if (!realm.listen(quint16(parser.value(realmOption).toUInt()))) {
+            std::fprintf(stderr, "tarrow-testserver: cannot listen on the realm port\n");
+            return 1;
+        }
+        testserver::BnetTestServer::RealmOffer offer;
+        offer.port = realm.port();
+        server.setLogonPlay(true);
+        server.setRealm(offer);
+        realm.setTicket({offer.cookie, offer.status, offer.block1, offer.block2});
+        realm.setCharacters({{"Amazon", testserver::RealmTestServer::statstring(20, 0x40)},
+                             {"Paladin", testserver::RealmTestServer::statstring(64, 0x20)}});
+        std::printf("Realm server on 127.0.0.1:%u\n", realm.port());
     }
     std::fflush(stdout);
     return app.exec();
