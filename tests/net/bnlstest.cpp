@@ -40,14 +40,29 @@ QByteArray successReply(std::uint32_t versionByte, const QByteArray& exeInfo = "
                                  dword(0) + dword(versionByte));
 }
 
+// A profile with BNLS on and a valid key.
+void useBnls(TestBot& b, const QString& product = QStringLiteral("RATS")) {
+    setUpLocalHashingProfile(b);
+    b->profile().cdkey = kStarKey;
+    b->profile().expkey = kStarKey;
+    b->profile().product = product;
+    b->profile().usebnls = true;
+}
+
+// Connects both servers and delivers Battle.net's challenge; what the bot wrote to
+// Battle.net until then is taken.
+void toChallenge(TestBot& b) {
+    b->connection().Connect();
+    b.socket("sckBnls").accept();
+    b.socket("sckBnet").accept();
+    b.socket("sckBnet").deliver(bnetMessage(0x50, challenge()));
+    b.socket("sckBnet").takeWritten();
+}
+
 // The bot on in-memory sockets with BNLS on: the test plays both servers.
 class BnlsMemoryTest : public ::testing::Test {
 protected:
-    BnlsMemoryTest() {
-        setUpLocalHashingProfile(bot);
-        bot->profile().cdkey = kStarKey;
-        bot->profile().usebnls = true;
-    }
+    BnlsMemoryTest() { useBnls(bot); }
     MemoryConnection& bnet() { return bot.socket("sckBnet"); }
     MemoryConnection& bnls() { return bot.socket("sckBnls"); }
     // Connects both and delivers the challenge; the request to BNLS is taken.
@@ -115,15 +130,8 @@ TEST_F(BnlsMemoryTest, ProductIds) {
     for (const auto& [product, id] : cases) {
         SCOPED_TRACE(product);
         TestBot fresh;
-        setUpLocalHashingProfile(fresh);
-        fresh->profile().cdkey = kStarKey;
-        fresh->profile().usebnls = true;
-        fresh->profile().product = product;
-        fresh->profile().expkey = fresh->profile().cdkey;
-        fresh->connection().Connect();
-        fresh.socket("sckBnls").accept();
-        fresh.socket("sckBnet").accept();
-        fresh.socket("sckBnet").deliver(bnetMessage(0x50, challenge()));
+        useBnls(fresh, product);
+        toChallenge(fresh);
         EXPECT_EQ(fresh.socket("sckBnls").takeWritten().mid(3, 4), dword(id));
     }
 }
@@ -148,9 +156,7 @@ TEST_F(BnlsMemoryTest, VersionByteIsCachedForTheNextConnection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestBot fresh;
-        setUpLocalHashingProfile(fresh);
-        fresh->profile().cdkey = kStarKey;
-        fresh->profile().usebnls = true;
+        useBnls(fresh);
         fresh->connection().Connect();
         fresh.socket("sckBnls").accept();
         MemoryConnection& b = fresh.socket("sckBnet");
@@ -203,16 +209,10 @@ TEST_F(BnlsMemoryTest, RepliesAreBufferedAcrossArrivals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestBot fresh;
-        setUpLocalHashingProfile(fresh);
-        fresh->profile().cdkey = kStarKey;
-        fresh->profile().usebnls = true;
-        fresh->connection().Connect();
+        useBnls(fresh);
+        toChallenge(fresh);
         MemoryConnection& n = fresh.socket("sckBnls");
-        n.accept();
         MemoryConnection& b = fresh.socket("sckBnet");
-        b.accept();
-        b.deliver(bnetMessage(0x50, challenge()));
-        b.takeWritten();
         for (qsizetype i = 0; i < c.arrivals.size(); ++i) {
             n.deliver(c.arrivals[i]);
             if (i + 1 < c.arrivals.size()) {
@@ -271,16 +271,10 @@ TEST_F(BnlsMemoryTest, BadRepliesGiveAClearMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestBot fresh;
-        setUpLocalHashingProfile(fresh);
-        fresh->profile().cdkey = kStarKey;
-        fresh->profile().usebnls = true;
-        fresh->connection().Connect();
+        useBnls(fresh);
+        toChallenge(fresh);
         MemoryConnection& n = fresh.socket("sckBnls");
-        n.accept();
         MemoryConnection& b = fresh.socket("sckBnet");
-        b.accept();
-        b.deliver(bnetMessage(0x50, challenge()));
-        b.takeWritten();
         n.deliver(c.arrival);
         EXPECT_EQ(colorOf(fresh, c.text), Color::Orange)
             << chatTexts(fresh).join('\n').toStdString();
@@ -316,13 +310,9 @@ TEST_F(BnlsMemoryTest, LosingBnlsBeforeTheAnswerEndsTheAttempt) {
     EXPECT_EQ(bnls().connectCount(), 2);
 
     TestBot failing;
-    setUpLocalHashingProfile(failing);
-    failing->profile().usebnls = true;
-    failing->connection().Connect();
+    useBnls(failing);
+    toChallenge(failing);
     MemoryConnection& n = failing.socket("sckBnls");
-    n.accept();
-    failing.socket("sckBnet").accept();
-    failing.socket("sckBnet").deliver(bnetMessage(0x50, challenge()));
     n.fail(10054, "Connection reset");
     const QStringList texts = chatTexts(failing);
     EXPECT_TRUE(texts.contains("[BNLS] Connection error #10054: Connection reset"));
@@ -340,8 +330,7 @@ TEST_F(BnlsMemoryTest, ServerClosingIsSilentOnlyWhileBattleNetIsConnected) {
     EXPECT_TRUE(bnet().isConnected());
 
     TestBot early;
-    setUpLocalHashingProfile(early);
-    early->profile().usebnls = true;
+    useBnls(early);
     early->connection().Connect();
     early.socket("sckBnls").accept();
     early.socket("sckBnls").closeFromPeer();
@@ -357,9 +346,7 @@ protected:
         bnet.setLogonPlay(true);
         connections.redirect(TCPConnection::kBnetPort, bnet.port());
         connections.redirect(TCPConnection::kBnlsPort, bnls.port());
-        setUpLocalHashingProfile(bot);
-        bot->profile().cdkey = kStarKey;
-        bot->profile().usebnls = true;
+        useBnls(bot);
         bot->profile().BNLSserver = QStringLiteral("127.0.0.1");
     }
     bool waitForText(const QString& text) {
@@ -386,9 +373,7 @@ TEST_F(BnlsLoopbackTest, LogsOnThroughBnlsHoweverTheReplyArrives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestBot fresh{&connections};
-        setUpLocalHashingProfile(fresh);
-        fresh->profile().cdkey = kStarKey;
-        fresh->profile().usebnls = true;
+        useBnls(fresh);
         fresh->profile().BNLSserver = QStringLiteral("127.0.0.1");
         bnls.setReplyWrites(c.writes);
         bnet.addAccount("tarrow", "secret");
