@@ -1,8 +1,10 @@
 #include "core/bot.h"
 
 #include "net/bnetdispatcher.h"
+#include "net/bnlsclient.h"
 #include "net/connection.h"
 #include "net/logon.h"
+#include "net/realmlogon.h"
 #include "net/statstringdescription.h"
 #include "net/tcpconnection.h"
 #include <QStringListModel>
@@ -44,6 +46,7 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
         [this](const QByteArray& message, int length) { m_dispatcher->dispatch(message, length); });
     connect(m_connection.get(), &TCPConnection::disconnected, m_logon.get(),
             [this] { m_logon->releaseNlsContext(); });
+    setUpBnlsAndRealm();
     m_queue.setChatSender([this](const QByteArray& text) { m_logon->Send(text); });
     m_lifecycle.setAutoConnect([this] {
         if (m_profile.autoconnect) m_connection->Connect();
@@ -54,6 +57,32 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     setUpAccess();
     m_sendQueuePort = std::make_unique<SendQueuePort>(m_queue);
     setQueuePort(m_sendQueuePort.get());
+}
+
+void Bot::setUpBnlsAndRealm() {
+    m_bnls = std::make_unique<BnlsClient>(*this);
+    m_realm = std::make_unique<RealmLogon>(*this);
+    TCPConnection* net = m_connection.get();
+    connect(net, &TCPConnection::bnlsDataArrived, m_bnls.get(), &BnlsClient::onData);
+    connect(&net->sckBnls(), &Connection::connected, m_bnls.get(), &BnlsClient::reset);
+    connect(&net->sckBnls(), &Connection::closedByPeer, m_bnls.get(),
+            &BnlsClient::onConnectionLost);
+    connect(&net->sckBnls(), &Connection::errorOccurred, m_bnls.get(),
+            &BnlsClient::onConnectionLost);
+    connect(net, &TCPConnection::mcpConnected, m_realm.get(), &RealmLogon::onMcpConnected);
+    connect(net, &TCPConnection::mcpDataArrived, m_realm.get(), &RealmLogon::onMcpData);
+    connect(&net->sckMCP(), &Connection::closedByPeer, m_realm.get(), &RealmLogon::onMcpClosed);
+    connect(net, &TCPConnection::disconnected, m_bnls.get(), [this] {
+        m_bnls->reset();
+        m_realm->reset();
+    });
+    m_logon->setRealmStart([this] { m_realm->start(); });
+    m_dispatcher->setHandler(RealmLogon::SID_QUERYREALMS2, [this](Packet& p, const QByteArray&) {
+        return m_realm->onQueryRealms(p);
+    });
+    m_dispatcher->setHandler(RealmLogon::SID_LOGONREALMEX, [this](Packet& p, const QByteArray&) {
+        return m_realm->onLogonRealmEx(p);
+    });
 }
 
 void Bot::setChannelMembers(QAbstractItemModel* model) {
@@ -121,6 +150,5 @@ bool Bot::WriteIni(const QString& section, const QString& key, const QString& va
 }
 
 void Bot::submitTypedLine(const QString& line) {
-    if (m_typedLineHandler)
-        m_typedLineHandler(line);
+    if (m_typedLineHandler) m_typedLineHandler(line);
 }

@@ -42,6 +42,8 @@ class TagBans;
 class UserDatabase;
 class Logon;
 class BnetDispatcher;
+class BnlsClient;
+class RealmLogon;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -84,6 +86,8 @@ public:
     TCPConnection& connection() { return *m_connection; }
     Logon& logon() { return *m_logon; }
     BnetDispatcher& dispatcher() { return *m_dispatcher; }
+    BnlsClient& bnls() { return *m_bnls; }
+    RealmLogon& realm() { return *m_realm; }
 
     // Access control: the user table, the lists, the ranks; the command dispatcher.
     UserDatabase& users() { return *m_users; }
@@ -179,6 +183,7 @@ signals:
 
 private:
     void setUpAccess();
+    void setUpBnlsAndRealm();
 
     ProgramFolder m_folder;
     BotPorts m_ports;
@@ -227,4 +232,6 @@ private:
     std::unique_ptr<TCPConnection> m_connection;
     std::unique_ptr<Logon> m_logon;
     std::unique_ptr<BnetDispatcher> m_dispatcher;
+    std::unique_ptr<BnlsClient> m_bnls;
+    std::unique_ptr<RealmLogon> m_realm;
 };

@@ -2,6 +2,7 @@
 
 #include "core/bot.h"
 #include "net/bncs/passwordhash.h"
+#include "net/bnlsclient.h"
 #include "net/cdkeyhashblock.h"
 #include "net/localversioncheck.h"
 #include "net/packet.h"
@@ -95,12 +96,7 @@ bool Logon::onAuthInfo(Packet& p) {
     m_clientToken = m_bot.clock().tickCount();
 
     if (m_bot.profile().usebnls) {
-        m_bot.AddChat(QStringLiteral("BNLS: Version checking through a BNLS server is not "
-                                     "available yet; turn off BNLS in the profile to hash "
-                                     "locally."),
-                      Color::Orange);
-        net().stopReconnecting();
-        net().Disconnect();
+        m_bot.bnls().requestVersionCheck(m_archiveTime, archiveName, m_formula);
         return true;
     }
 

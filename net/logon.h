@@ -37,6 +37,8 @@ public:
     bool onAccountLogonProof(Packet& p);
     bool onEnterChat(Packet& p);
 
+    // SID_AUTH_CHECK with the version check's answers (local or from BNLS).
+    void sendAuthCheck(std::uint32_t exeVersion, std::uint32_t checksum, const QByteArray& exeInfo);
     // Sends SID_SETEMAIL when `address` is not empty.
     void RegisterEmail(const QString& address);
     // The chat primitive: one SID_CHATCOMMAND while online; nothing otherwise.
@@ -54,6 +56,7 @@ public:
     std::uint32_t serverToken() const { return m_serverToken; }
     const QString& archiveName() const { return m_archiveName; }
     const QByteArray& formula() const { return m_formula; }
+    const QByteArray& archiveTime() const { return m_archiveTime; }
     bool holdsNlsContext() const { return m_nls != nullptr; }
     void releaseNlsContext() { m_nls.reset(); }
 
@@ -64,7 +67,6 @@ public:
 
 private:
     TCPConnection& net();
-    void sendAuthCheck(std::uint32_t exeVersion, std::uint32_t checksum, const QByteArray& exeInfo);
     void sendOldLogon();
     void sendOldAccountCreate();
     void startNlsLogon();

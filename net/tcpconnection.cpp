@@ -3,6 +3,7 @@
 #include "core/bot.h"
 #include "net/hexdump.h"
 #include "net/packet.h"
+#include "net/producttable.h"
 
 #include <algorithm>
 #include <exception>
@@ -69,7 +70,13 @@ TCPConnection::TCPConnection(Bot& bot, ConnectionFactory& factory)
     m_hashFileChecker = [this](const QString& product) {
         return checkHashFiles(m_bot.folder(), product);
     };
-    m_versionByte = [this](const QString&) { return std::uint32_t(m_bot.profile().verbyte); };
+    m_versionByte = [this](const QString& product) {
+        const ProductTable::VersionByte v = ProductTable::versionByte(
+            ProductCode::fromReversed(product), m_bot.profile().verbyte, m_bot.profile().usebnls,
+            m_bnlsVersionByte > 0 ? std::optional<quint32>(m_bnlsVersionByte) : std::nullopt);
+        showChatNotes(m_bot, v.notes);
+        return std::uint32_t(v.value);
+    };
 
     m_timReconnect->setInterval(10000);
     m_timReconnect->setCallback([this] { onReconnectTick(); });

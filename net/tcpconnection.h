@@ -89,6 +89,9 @@ public:
     bool online() const { return m_online; }
     void setOnline(bool on) { m_online = on; }
     bool pingSpoof() const { return m_pingSpoof; }
+    // The version byte BNLS last reported in this run; 0 until it reports one.
+    std::uint32_t bnlsVersionByte() const { return m_bnlsVersionByte; }
+    void setBnlsVersionByte(std::uint32_t value) { m_bnlsVersionByte = value; }
     std::uint32_t connectStartTime() const { return m_connectStart; }
 
     Timer& timReconnect() { return *m_timReconnect; }
@@ -168,6 +171,7 @@ private:
     bool m_loggedOn = false;
     bool m_online = false;
     bool m_pingSpoof = false;
+    std::uint32_t m_bnlsVersionByte = 0;
     // The proxy setting of the connection being made: it takes effect at the next one.
     bool m_viaProxy = false;
     bool m_awaitingSocksReply = false;

@@ -315,7 +315,7 @@ TEST_F(LogonMemoryTest, PingSpoofAnswersNothing) {
     bot->connection().Connect();
     sock().accept();
     const QByteArray written = sock().takeWritten();
-    EXPECT_TRUE(written.endsWith(expectedAuthInfo("RATS", 0xD3) + bnetMessage(0x25, dword(0))));
+    EXPECT_TRUE(written.endsWith(expectedAuthInfo("RATS", 0xD1) + bnetMessage(0x25, dword(0))));
     deliver(0x25, dword(5));
     EXPECT_TRUE(sock().takeWritten().isEmpty());
 }
@@ -441,16 +441,6 @@ TEST_F(LogonMemoryTest, OversizedRepliesAreReadAsFarAsNeeded) {
     deliver(0x51, dword(0) + QByteArray(500, 'q'));
     EXPECT_TRUE(shown("BNET: Version and CD-key check passed!"));
     EXPECT_FALSE(shown("Unknown packet"));
-}
-
-TEST_F(LogonMemoryTest, BnlsProfileStopsWithAClearLine) {
-    start();
-    bot->profile().usebnls = true;
-    deliver(0x50, challenge());
-    EXPECT_EQ(colorOf(bot, "BNLS: Version checking through a BNLS server is not available yet"),
-              Color::Orange);
-    EXPECT_FALSE(sock().isConnected());
-    EXPECT_FALSE(bot->connection().timReconnect().isActive());
 }
 
 TEST_F(LogonMemoryTest, InvitationListingAndMessageBox) {

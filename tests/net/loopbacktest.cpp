@@ -57,7 +57,7 @@ TEST_F(LoopbackTest, ProtocolByteThenAuthInfoGoOutOnConnect) {
     EXPECT_EQ(server.protocolBytes(), QByteArray(1, '\x01'));
     ASSERT_EQ(server.received().size(), 1);
     EXPECT_EQ(server.received().first().id, 0x50);
-    EXPECT_EQ(server.received().first().bytes, expectedAuthInfo("RATS", 0xD3));
+    EXPECT_EQ(server.received().first().bytes, expectedAuthInfo("RATS", 0xD1));
     EXPECT_EQ(server.framingErrors(), 0);
 }
 
@@ -193,7 +193,7 @@ TEST_F(SocksLoopbackTest, GrantedRequestCarriesTheLogon) {
     ASSERT_EQ(proxy.requests().size(), 1);
     EXPECT_EQ(proxy.requests().first(), expectedRequest());
     EXPECT_EQ(server.protocolBytes(), QByteArray(1, '\x01'));
-    EXPECT_EQ(server.received().first().bytes, expectedAuthInfo("RATS", 0xD3));
+    EXPECT_EQ(server.received().first().bytes, expectedAuthInfo("RATS", 0xD1));
     EXPECT_TRUE(shown("SOCK: Connected!"));
     EXPECT_TRUE(shown("SOCKS request granted!"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handled.isEmpty(); }, kWaitMs));

@@ -55,9 +55,19 @@ inline void setUpLocalHashingProfile(TestBot& bot) {
     p.home = QStringLiteral("Op Tarrow");
     p.BNLSserver = QStringLiteral("bnls.example.org");
     p.usebnls = false;
-    p.verbyte = 0xD3;
+    p.verbyte = 0; // the product's own: 0xD1 for StarCraft
     for (const char* file : {"star/starcraft.exe", "star/storm.dll", "star/battle.snp"})
         bot.writeFile(QString::fromLatin1(file), "x");
+}
+
+// A BNLS or realm message: WORD length (body + 3), id, body.
+inline QByteArray wordMessage(int id, const QByteArray& body = {}) {
+    const int length = int(body.size()) + 3;
+    QByteArray m;
+    m.append(char(length & 0xFF));
+    m.append(char(length >> 8));
+    m.append(char(id));
+    return m + body;
 }
 
 // SID_AUTH_INFO as the bot sends it for `product` with `verbyte`.

@@ -36,10 +36,11 @@ TEST_F(TransportTest, ConnectSendsProtocolByteThenAuthInfo) {
     EXPECT_EQ(bnet().host(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(bnet().port(), 6112);
     bnet().accept();
-    EXPECT_EQ(bnet().written(), QByteArray(1, '\x01') + expectedAuthInfo("RATS", 0xD3));
+    EXPECT_EQ(bnet().written(), QByteArray(1, '\x01') + expectedAuthInfo("RATS", 0xD1));
     const QStringList texts = chatTexts(bot);
     EXPECT_EQ(texts, (QStringList{"BNET: Disconnected.", "Attempting to connect...",
-                                  "BNET: Connecting (127.0.0.1)...", "BNET: Connected!"}));
+                                  "BNET: Connecting (127.0.0.1)...", "BNET: Connected!",
+                                  "[Bot] Using hardcoded VerByte (0xD1)"}));
     EXPECT_EQ(colorOf(bot, "BNET: Connected!"), Rgb(0x80FF80));
     EXPECT_EQ(captions.size(), 1);
     EXPECT_EQ(net().values().varHome, QStringLiteral("Op Tarrow"));
@@ -50,7 +51,7 @@ TEST_F(TransportTest, PingSpoofSendsZeroPingAfterAuthInfo) {
     bot->profile().plug = true;
     net().Connect();
     bnet().accept();
-    EXPECT_EQ(bnet().written(), QByteArray(1, '\x01') + expectedAuthInfo("RATS", 0xD3) +
+    EXPECT_EQ(bnet().written(), QByteArray(1, '\x01') + expectedAuthInfo("RATS", 0xD1) +
                                     bnetMessage(0x25, QByteArray(4, '\0')));
 }
 
@@ -497,7 +498,7 @@ TEST_F(ProxyTest, GrantStartsTheLogonAndDropsTheReply) {
     bnet().takeWritten();
     bnet().deliver(socksReply(0x5A).left(2));
     EXPECT_TRUE(shown("SOCKS request granted!"));
-    EXPECT_EQ(bnet().takeWritten(), QByteArray(1, '\x01') + expectedAuthInfo("RATS", 0xD3));
+    EXPECT_EQ(bnet().takeWritten(), QByteArray(1, '\x01') + expectedAuthInfo("RATS", 0xD1));
     // The reply's tail and then Battle.net data, whatever the pieces.
     bnet().deliver(socksReply(0x5A).mid(2, 3));
     bnet().deliver(socksReply(0x5A).mid(5) + bnetMessage(0x25, "abcd"));

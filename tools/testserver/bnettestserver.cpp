@@ -357,9 +357,47 @@ void BnetTestServer::playLogon(const ReceivedMessage& in) {
         send(message(0x0F, event));
         return;
     }
+    case 0x40: // SID_QUERYREALMS2
+    case 0x3E: // SID_LOGONREALMEX
+        playRealm(in);
+        return;
     default:
         return;
     }
+}
+
+void BnetTestServer::playRealm(const ReceivedMessage& in) {
+    const QByteArray body = in.bytes.mid(4);
+    if (in.id == 0x40) {
+        QByteArray reply = dword(0) + dword(m_realm ? 1 : 0);
+        if (m_realm) reply += dword(1) + nt(m_realm->title) + nt(m_realm->description);
+        send(message(0x40, reply));
+        return;
+    }
+    if (!m_realm || body.size() < 4 + kDigestSize + 1) return;
+    const std::uint32_t clientToken = readDword(body, 0);
+    const bncs::Digest expected = bncs::doubleHashPassword("password", clientToken, kServerToken);
+    const bool hashOk =
+        clientToken == m_clientToken && fromArray(expected) == body.mid(4, kDigestSize);
+    const auto title = readString(body, 4 + kDigestSize);
+    const RealmOffer& r = *m_realm;
+    if (!hashOk || !title || title->first != r.title) {
+        ++m_realmPasswordErrors;
+        send(message(0x3E, dword(r.cookie) + dword(0x80000002)));
+        return;
+    }
+    if (r.failure) {
+        send(message(0x3E, dword(r.cookie) + dword(*r.failure)));
+        return;
+    }
+    const quint32 ip = r.address.toIPv4Address();
+    QByteArray reply = dword(r.cookie) + dword(r.status) + r.block1;
+    for (int shift = 24; shift >= 0; shift -= 8) // network order
+        reply.append(char((ip >> shift) & 0xFF));
+    reply.append(char(r.port >> 8));
+    reply.append(char(r.port & 0xFF));
+    reply += QByteArray(2, '\0') + r.block2 + nt(r.uniqueName) + QByteArray(2, '\0');
+    send(message(0x3E, reply));
 }
 
 } // namespace testserver

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace bncs {
 class NlsServer;
@@ -101,6 +102,26 @@ public:
     // Ping answers received with the value the server sent.
     int pingAnswers() const { return m_pingAnswers; }
 
+    // Realm play (with logon play): SID_QUERYREALMS2 lists the realm offered (none
+    // without one), SID_LOGONREALMEX checks the realm password hash against the tokens
+    // of the logon and hands out the ticket for the realm server.
+    struct RealmOffer {
+        QByteArray title = "Tarrow Realm";
+        QByteArray description = "Realm for tests";
+        QHostAddress address = QHostAddress::LocalHost;
+        quint16 port = 0;
+        std::uint32_t cookie = 0x0C00C1E5;
+        std::uint32_t status = 0;
+        QByteArray block1 = QByteArray(8, '\x21');
+        QByteArray block2 = QByteArray(48, '\x42');
+        QByteArray uniqueName = "tarrow";
+        // Sent instead of the ticket: 0x80000001 unavailable, 0x80000002 failed.
+        std::optional<std::uint32_t> failure;
+    };
+    void setRealm(std::optional<RealmOffer> offer) { m_realm = std::move(offer); }
+    // SID_LOGONREALMEX messages with a wrong hash or token (answered "logon failed").
+    int realmPasswordErrors() const { return m_realmPasswordErrors; }
+
 signals:
     void clientConnected();
     void messageReceived(std::uint8_t id, const QByteArray& message);
@@ -109,6 +130,7 @@ signals:
 private:
     void onNewConnection();
     void playLogon(const ReceivedMessage& in);
+    void playRealm(const ReceivedMessage& in);
     bool authCheckLayoutOk(const QByteArray& body) const;
     void onReadyRead();
 
@@ -135,6 +157,8 @@ private:
     std::shared_ptr<bncs::NlsServer> m_nls;
     int m_layoutErrors = 0;
     int m_pingAnswers = 0;
+    std::optional<RealmOffer> m_realm;
+    int m_realmPasswordErrors = 0;
 };
 
 } // namespace testserver

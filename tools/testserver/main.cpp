@@ -2,6 +2,7 @@
 #include "testserver/chatworld.h"
 #include "testserver/demosetup.h"
 #include "testserver/simulatedusers.h"
+#include "testserver/bnlstestserver.h"
 #include "testserver/socks4testproxy.h"
 
 #include "core/programfolder.h"
@@ -141,6 +142,14 @@ int runDemo(QCoreApplication& app, const QStringList& botArgs) {
         QObject::connect(&server, &ChatServer::logLine, &app, toLog);
         toLog(QStringLiteral("practice server on %1:%2").arg(address).arg(kBnetPort));
     }
+    testserver::BnlsTestServer bnls;
+    if (parser.isSet(bnlsOption)) {
+        if (!bnls.listen(quint16(parser.value(bnlsOption).toUInt()))) {
+            std::fprintf(stderr, "tarrow-testserver: cannot listen on the BNLS port\n");
+            return 1;
+        }
+        print(QStringLiteral("BNLS server on 127.0.0.1:%1").arg(bnls.port()));
+    }
     const auto simulated = populate(world, DemoSetup::kHomeChannel, kDemoUsers,
                                     QRandomGenerator::global()->generate());
 
@@ -205,8 +214,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption socksOption(QStringLiteral("socks-port"),
                                          QStringLiteral("Also run a SOCKS 4 proxy on <port>."),
                                          QStringLiteral("port"));
+    const QCommandLineOption bnlsOption(QStringLiteral("bnls-port"),
+                                        QStringLiteral("Also run a BNLS server on <port>."),
+                                        QStringLiteral("port"));
     parser.addOptions({portOption, listenOption, usersOption, floodOption, channelOption,
-                       seedOption, socksOption});
+                       seedOption, socksOption, bnlsOption});
     parser.process(app);
 
     bool ok = false;
