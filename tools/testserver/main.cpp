@@ -142,14 +142,6 @@ int runDemo(QCoreApplication& app, const QStringList& botArgs) {
         QObject::connect(&server, &ChatServer::logLine, &app, toLog);
         toLog(QStringLiteral("practice server on %1:%2").arg(address).arg(kBnetPort));
     }
-    testserver::BnlsTestServer bnls;
-    if (parser.isSet(bnlsOption)) {
-        if (!bnls.listen(quint16(parser.value(bnlsOption).toUInt()))) {
-            std::fprintf(stderr, "tarrow-testserver: cannot listen on the BNLS port\n");
-            return 1;
-        }
-        print(QStringLiteral("BNLS server on 127.0.0.1:%1").arg(bnls.port()));
-    }
     const auto simulated = populate(world, DemoSetup::kHomeChannel, kDemoUsers,
                                     QRandomGenerator::global()->generate());
 
@@ -273,6 +265,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         print(QStringLiteral("SOCKS 4 proxy on 127.0.0.1:%1").arg(proxy.port()));
+    }
+    testserver::BnlsTestServer bnls;
+    if (parser.isSet(bnlsOption)) {
+        if (!bnls.listen(quint16(parser.value(bnlsOption).toUInt()))) {
+            std::fprintf(stderr, "tarrow-testserver: cannot listen on the BNLS port\n");
+            return 1;
+        }
+        print(QStringLiteral("BNLS server on 127.0.0.1:%1").arg(bnls.port()));
     }
     const auto simulated = populate(world, parser.value(channelOption).toUtf8(), users, seed);
     return app.exec();
