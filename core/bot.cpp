@@ -7,6 +7,9 @@
 #include "net/tcpconnection.h"
 #include <QStringListModel>
 #include "access/banenforcer.h"
+#include "access/wildcardpattern.h"
+#include "channel/channelstateport.h"
+#include "channel/events.h"
 #include "channel/sendqueueport.h"
 #include "access/banlist.h"
 #include "access/channelport.h"
@@ -33,6 +36,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
         showChatNotes(*this, d.notes);
         return StatstringInfo{d.text, d.clan, d.race, d.tier, d.icon};
     });
+    // The list lower-cases both sides before it asks.
+    m_channelList.setMatcher(
+        [](const QString& text, const QString& pattern) { return WildcardMatch(pattern, text); });
     if (!m_ports.connections) {
         m_ownConnections = std::make_unique<TcpConnectionFactory>();
         m_ports.connections = m_ownConnections.get();
@@ -54,6 +60,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     setUpAccess();
     m_sendQueuePort = std::make_unique<SendQueuePort>(m_queue);
     setQueuePort(m_sendQueuePort.get());
+    m_events = std::make_unique<Events>(*this);
+    m_channelStatePort = std::make_unique<ChannelStatePort>(*this);
+    setChannelPort(m_channelStatePort.get());
 }
 
 void Bot::setChannelMembers(QAbstractItemModel* model) {

@@ -42,6 +42,7 @@ class TagBans;
 class UserDatabase;
 class Logon;
 class BnetDispatcher;
+class Events;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -84,6 +85,8 @@ public:
     TCPConnection& connection() { return *m_connection; }
     Logon& logon() { return *m_logon; }
     BnetDispatcher& dispatcher() { return *m_dispatcher; }
+    // The chat events of the channel the bot is in.
+    Events& events() { return *m_events; }
 
     // Access control: the user table, the lists, the ranks; the command dispatcher.
     UserDatabase& users() { return *m_users; }
@@ -222,6 +225,8 @@ private:
     WindowText m_windowText;
     std::unique_ptr<QAbstractItemModel> m_noMembers;
     QAbstractItemModel* m_channelMembers = nullptr;
+    std::unique_ptr<Events> m_events;
+    std::unique_ptr<ChannelPort> m_channelStatePort;
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;

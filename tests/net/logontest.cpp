@@ -104,12 +104,15 @@ TEST_F(LogonLoopbackTest, OldLogonCreatesTheAccountThenLogsOnAndEntersChat) {
                         "Attempting to create account...", "BNET: Account successfully created.",
                         "BNET: Login passed!", "BNET: Entering chat environment..."});
     EXPECT_EQ(bot->botName(), "tarrow");
-    EXPECT_TRUE(bot->connection().loggedOn());
+    // The first channel event ends the logon; entering chat asked for the friends list.
+    ASSERT_TRUE(waitForText("Joined Channel: Op Tarrow"));
+    EXPECT_FALSE(bot->connection().loggedOn());
     EXPECT_TRUE(server.hasAccount("tarrow"));
     EXPECT_EQ(server.layoutErrors(), 0);
     EXPECT_EQ(server.pingAnswers(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receivedIds().contains(0x65); }, kWaitMs));
     const QList<int> ids = receivedIds();
-    const QList<int> logon{0x51, 0x14, 0x3A, 0x3D, 0x3A, 0x0A, 0x0B, 0x0C};
+    const QList<int> logon{0x51, 0x14, 0x3A, 0x3D, 0x3A, 0x0A, 0x0B, 0x0C, 0x65};
     QList<int> withoutPing = ids;
     withoutPing.removeAll(0x25);
     EXPECT_EQ(withoutPing, (QList<int>{0x50} + logon));
