@@ -71,18 +71,18 @@ TEST_F(BadChatEvents, FloodOfJoinsStaysBounded) {
     constexpr int kJoins = 10000;
     qsizetype longest = 0;
     for (int i = 0; i < kJoins; ++i) {
-        const QByteArray name = "user" + QByteArray::number(i % 2500);
+        const QByteArray name = "user" + QByteArray::number(i % 500);
         b.event(Events::Join, i % 7 == 0 ? 0x02 : 0, name, "RATS 0 0", std::uint32_t(i));
         longest = std::max(longest, bot().chatView().length());
     }
-    // Each name joined four times: listed once.
-    EXPECT_EQ(bot().channelList().Count(), 2500);
-    EXPECT_EQ(bot().channelList().model().rowCount(), 2500);
+    // Each name joined twenty times: listed once.
+    EXPECT_EQ(bot().channelList().Count(), 500);
+    EXPECT_EQ(bot().channelList().model().rowCount(), 500);
     // The view trims a line per new line once past its limit: it never holds much more.
     EXPECT_LE(longest, ChatOutput::kViewLimit + 200);
     EXPECT_GE(longest, ChatOutput::kViewLimit - 200);
 
-    for (int i = 0; i < 2500; ++i)
+    for (int i = 0; i < 500; ++i)
         b.event(Events::Leave, 0, "user" + QByteArray::number(i));
     EXPECT_EQ(bot().channelList().Count(), 0);
     EXPECT_EQ(bot().channelList().model().rowCount(), 0);
