@@ -76,6 +76,8 @@ constexpr RealmPrefix kRealmPrefixes[] = {
 Events::Events(Bot& bot) : m_bot(bot) {
     bot.dispatcher().setHandler(0x0F, [this](Packet& p, const QByteArray&) { return OnChatEvent(p); });
     bot.logon().setEnteredChat([this] { OnEnteredChat(); });
+    QObject::connect(&bot.connection(), &TCPConnection::channelListCleared, &bot,
+                     [this] { m_bot.channelList().Clear(); });
     bot.windowText().setCaptionSource(WindowText::ChannelTab, [this] {
         return WindowText::channelCaption(m_bot.channel().channelName, m_bot.channelList().Count());
     });

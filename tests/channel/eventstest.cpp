@@ -346,6 +346,8 @@ TEST_F(ChatEvents, OperatorStatusFollowsTheBotsFlags) {
 }
 
 TEST_F(ChatEvents, ShowUserListsMembersWithTheirProducts) {
+    b.event(Events::ChannelJoined, 0, "", "Op Tarrow");
+    b.clearOutput();
     b.event(ShowUser, 0, "Alice", "RATS 0 0 0 0 0 0 0 0 RATS", 10);
     b.event(ShowUser, 0x02, "Oper", "PXES 0 0 0 0 0 0 0 0 PXES", 20);
     b.event(ShowUser, 0, "Char*Acct", "VD2D", 30);
@@ -358,6 +360,14 @@ TEST_F(ChatEvents, ShowUserListsMembersWithTheirProducts) {
     EXPECT_EQ(list.model().row(0).name, "Oper");
     EXPECT_TRUE(b.lines().empty());
     EXPECT_EQ(b.log.filter("script").size(), 3);
+
+    // The channel tab's caption counts the members.
+    bot().windowText().tabSelected(WindowText::ChannelTab);
+    EXPECT_EQ(bot().windowText().caption(), "Op Tarrow  [3]");
+    // The disconnect command empties the list.
+    bot().connection().disconnectCommand();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.model().rowCount(), 0);
 }
 
 TEST_F(ChatEvents, SquelchedUsersAreIpBannedWhenAsked) {
