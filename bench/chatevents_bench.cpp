@@ -40,9 +40,9 @@ QByteArray memberName(int i) {
 std::vector<QByteArray> talkEvents() {
     std::vector<QByteArray> out;
     for (int i = 0; i < kMembers; ++i)
-        out.push_back(chatEvent(Events::Talk, i % 10 == 0 ? 0x02 : 0x00, memberName(i),
-                                "anyone up for a game of melee on lost temple? " +
-                                    QByteArray::number(i)));
+        out.push_back(
+            chatEvent(Events::Talk, i % 10 == 0 ? 0x02 : 0x00, memberName(i),
+                      "anyone up for a game of melee on lost temple? " + QByteArray::number(i)));
     return out;
 }
 
@@ -76,7 +76,8 @@ void BM_TalkEventsThroughTheBot(benchmark::State& state) {
     bot->setBotName(QStringLiteral("Tarrow"));
     bot->settings().FloodFilterDelay = 200;
     for (int i = 0; i < kMembers; ++i) {
-        const QByteArray show = chatEvent(Events::ShowUser, 0, memberName(i), "RATS 0 0 0 0 0 0 0 0 RATS");
+        const QByteArray show =
+            chatEvent(Events::ShowUser, 0, memberName(i), "RATS 0 0 0 0 0 0 0 0 RATS");
         bot->dispatcher().dispatch(show, int(show.size()));
     }
     const std::vector<QByteArray> events = talkEvents();
@@ -89,10 +90,8 @@ void BM_TalkEventsThroughTheBot(benchmark::State& state) {
     }
     const double rate = ratePerSecond(state.iterations(), start);
     state.SetItemsProcessed(state.iterations());
-    if (g_decodeRate > 0 && rate > 0)
-        state.counters["x_decode"] = g_decodeRate / rate;
-    if (bot->channelList().Count() != kMembers)
-        state.SkipWithError("the member list lost members");
+    if (g_decodeRate > 0 && rate > 0) state.counters["x_decode"] = g_decodeRate / rate;
+    if (bot->channelList().Count() != kMembers) state.SkipWithError("the member list lost members");
 }
 BENCHMARK(BM_TalkEventsThroughTheBot);
 

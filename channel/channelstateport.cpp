@@ -30,8 +30,7 @@ void ChannelStatePort::clearBanned() {
 
 void ChannelStatePort::clearTimeban(const QString& name) {
     const auto& clear = m_bot.events().hooks().ClearTimeban;
-    if (clear)
-        clear(name);
+    if (clear) clear(name);
 }
 
 void ChannelStatePort::setDesignatedHeir(const QString& name) {

@@ -9,8 +9,7 @@ const std::array<QLatin1String, 2>& developerAccountNames() {
 bool isDeveloperAccount(const QString& name) {
     const QString lower = name.toLower();
     for (const QLatin1String& dev : developerAccountNames()) {
-        if (lower == dev || lower.startsWith(dev + QLatin1Char('@')))
-            return true;
+        if (lower == dev || lower.startsWith(dev + QLatin1Char('@'))) return true;
     }
     return false;
 }

@@ -50,8 +50,7 @@ QString trimBlanks(const QString& text) {
 }
 
 // Runs one step whose failure must not stop the steps after it.
-template <typename Step>
-void runIgnoringFailure(Step&& step) {
+template <typename Step> void runIgnoringFailure(Step&& step) {
     try {
         step();
     } catch (const std::exception&) {
@@ -74,7 +73,8 @@ constexpr RealmPrefix kRealmPrefixes[] = {
 } // namespace
 
 Events::Events(Bot& bot) : m_bot(bot) {
-    bot.dispatcher().setHandler(0x0F, [this](Packet& p, const QByteArray&) { return OnChatEvent(p); });
+    bot.dispatcher().setHandler(0x0F,
+                                [this](Packet& p, const QByteArray&) { return OnChatEvent(p); });
     bot.logon().setEnteredChat([this] { OnEnteredChat(); });
     QObject::connect(&bot.connection(), &TCPConnection::channelListCleared, &bot,
                      [this] { m_bot.channelList().Clear(); });
@@ -154,29 +154,24 @@ void Events::handle(const ChatEvent& e) {
 
 bool Events::withinJoinFilter(const QString& name) const {
     const std::int32_t delay = m_bot.settings().FloodFilterDelay;
-    if (delay <= 0)
-        return false;
+    if (delay <= 0) return false;
     const ProtectionPort& protections = m_bot.protections();
-    if (name.compare(protections.LastJoinName(), Qt::CaseInsensitive) != 0)
-        return false;
+    if (name.compare(protections.LastJoinName(), Qt::CaseInsensitive) != 0) return false;
     const std::uint32_t since = m_bot.clock().tickCount() - protections.LastJoinTick();
     return since < std::uint32_t(delay);
 }
 
 bool Events::ignoredSpeaker(const QString& name) const {
-    if (m_bot.channel().FloodMode > 0)
-        return true;
+    if (m_bot.channel().FloodMode > 0) return true;
     return m_bot.settings().IgnoreGuests && m_bot.users().GetAccess(name) < kGuestAccess;
 }
 
 void Events::raise(const char* event, const QVariantList& args) {
-    if (m_hooks.RaiseScriptEvent)
-        m_hooks.RaiseScriptEvent(QString::fromLatin1(event), args);
+    if (m_hooks.RaiseScriptEvent) m_hooks.RaiseScriptEvent(QString::fromLatin1(event), args);
 }
 
 void Events::updateLastSeen(const QString& name) {
-    if (m_hooks.UpdateLastSeen)
-        m_hooks.UpdateLastSeen(name);
+    if (m_hooks.UpdateLastSeen) m_hooks.UpdateLastSeen(name);
 }
 
 bool Events::designateHeir(const QString& name) {
@@ -190,8 +185,7 @@ bool Events::shouldRejoinForOps() const {
 bool Events::isDeveloperSpeaker(const QString& name) const {
     const QString lower = name.toLower();
     for (const QLatin1String& dev : developerAccountNames()) {
-        if (lower == dev || lower.contains(dev + QLatin1Char('@')))
-            return true;
+        if (lower == dev || lower.contains(dev + QLatin1Char('@'))) return true;
     }
     return false;
 }
@@ -205,15 +199,13 @@ void Events::OnTalk(const QString& name, std::uint32_t flags, const QString& tex
             "/w " + name + " Tarrow v" + Lifecycle::versionText() + " (Quillon Edition)", 4);
 
     ProtectionPort& protections = m_bot.protections();
-    if (protections.SpamDrop())
-        return;
+    if (protections.SpamDrop()) return;
     protections.CheckFastTalk(name);
     if (!m_bot.safelist().IsSafelisted(name)) {
         protections.CheckRepeat(name, text);
         protections.CheckSpam(name);
     }
-    if (withinJoinFilter(name))
-        return;
+    if (withinJoinFilter(name)) return;
 
     if (flags == kFlagOps) {
         m_bot.AddChat('<' + name + '>', Color::White, true);
@@ -224,53 +216,41 @@ void Events::OnTalk(const QString& name, std::uint32_t flags, const QString& tex
     }
     m_bot.AddChat(text, Color::White);
 
-    if (m_hooks.CheckQuietTime && m_hooks.CheckQuietTime(name, text))
-        return;
-    if (m_hooks.CheckYell && m_hooks.CheckYell(name, text))
-        return;
+    if (m_hooks.CheckQuietTime && m_hooks.CheckQuietTime(name, text)) return;
+    if (m_hooks.CheckYell && m_hooks.CheckYell(name, text)) return;
     m_bot.commands().DispatchCommand(text, name, false, false, false, false);
-    if (ignoredSpeaker(name))
-        return;
+    if (ignoredSpeaker(name)) return;
     m_bot.channelList().Spoke(name);
     updateLastSeen(name);
-    if (hasScripts())
-        raise("Event_Usertalk", {name, flags, text, ping});
+    if (hasScripts()) raise("Event_Usertalk", {name, flags, text, ping});
 }
 
 void Events::OnEmote(const QString& name, std::uint32_t flags, const QString& rawText) {
     ProtectionPort& protections = m_bot.protections();
-    if (protections.SpamDrop())
-        return;
+    if (protections.SpamDrop()) return;
     protections.CheckFastTalk(name);
     protections.CheckRepeat(name, rawText);
     protections.CheckSpam(name);
     const QString text = trimBlanks(rawText);
-    if (withinJoinFilter(name))
-        return;
+    if (withinJoinFilter(name)) return;
 
     m_bot.AddChat('<' + name + ' ' + text + '>', flags == kFlagOps ? Color::White : Color::Yellow);
 
-    if (m_hooks.CheckQuietTime && m_hooks.CheckQuietTime(name, text))
-        return;
-    if (m_hooks.CheckYell && m_hooks.CheckYell(name, text))
-        return;
+    if (m_hooks.CheckQuietTime && m_hooks.CheckQuietTime(name, text)) return;
+    if (m_hooks.CheckYell && m_hooks.CheckYell(name, text)) return;
     m_bot.commands().DispatchCommand(text, name, false, false, false, false);
-    if (ignoredSpeaker(name))
-        return;
+    if (ignoredSpeaker(name)) return;
     updateLastSeen(name);
-    if (hasScripts())
-        raise("Event_UserEmote", {name, flags, text});
+    if (hasScripts()) raise("Event_UserEmote", {name, flags, text});
 }
 
 void Events::OnWhisperFrom(const QString& name, std::uint32_t flags, const QString& text) {
     runIgnoringFailure([&] { m_bot.protections().CheckPasswordWhisper(text, name); });
-    if (m_bot.protections().SpamDrop())
-        return;
+    if (m_bot.protections().SpamDrop()) return;
     if (m_bot.settings().CommandMode == 2 && m_hooks.HandleGameMessage) {
         bool taken = false;
         runIgnoringFailure([&] { taken = m_hooks.HandleGameMessage(name, text); });
-        if (taken)
-            return;
+        if (taken) return;
     }
 
     m_bot.AddChat("<From " + name + '>', Color::Yellow, true);
@@ -280,21 +260,18 @@ void Events::OnWhisperFrom(const QString& name, std::uint32_t flags, const QStri
     m_lastWhisperedCommand = text.startsWith(m_bot.commands().trigger()) ? text : QString();
     if (!m_bot.users().isBotName(name))
         m_bot.commands().DispatchCommand(text, name, false, true, true, false);
-    if (ignoredSpeaker(name))
-        return;
+    if (ignoredSpeaker(name)) return;
     const QString forwardTo = m_bot.settings().ForwardWhisper;
     if (!forwardTo.isEmpty())
         m_bot.queuePort().queueAdd("/w " + forwardTo + ' ' + name + ": " + text, 1);
     updateLastSeen(name);
-    if (hasScripts())
-        raise("Event_WhisperFromUser", {name, flags, text});
+    if (hasScripts()) raise("Event_WhisperFromUser", {name, flags, text});
 }
 
 void Events::OnWhisperSent(const QString& name, std::uint32_t flags, const QString& text) {
     m_bot.AddChat("<To " + name + '>', Color::Green, true);
     m_bot.AddChat(text, Color::Silver);
-    if (hasScripts())
-        raise("Event_WhisperToUser", {name, flags, text});
+    if (hasScripts()) raise("Event_WhisperToUser", {name, flags, text});
 }
 
 void Events::OnChannelJoined(const QString& channel) {
@@ -321,8 +298,7 @@ void Events::OnChannelJoined(const QString& channel) {
         m_bot.queue().flood().resetClock(now);
         net.setLoggedOn(false);
     }
-    if (hasScripts())
-        raise("Event_ChannelJoin", {channel});
+    if (hasScripts()) raise("Event_ChannelJoin", {channel});
 }
 
 void Events::OnShowUser(const QString& name, std::uint32_t flags, const QString& statstring,
@@ -332,12 +308,10 @@ void Events::OnShowUser(const QString& name, std::uint32_t flags, const QString&
     if ((flags & kFlagSquelched) && m_bot.settings().IPBan)
         m_bot.protections().ProtectBan(name, QStringLiteral("IP Ban"), true);
     if (m_bot.users().isBotName(name)) {
-        if (flags & kOperatorFlags)
-            m_bot.channel().HasOps = true;
+        if (flags & kOperatorFlags) m_bot.channel().HasOps = true;
         if (designateHeir(QString()) && shouldRejoinForOps())
             m_bot.queuePort().queueAdd(QStringLiteral("/rejoin"), 2);
-        if (m_hooks.SetBotFlags)
-            m_hooks.SetBotFlags(flags);
+        if (m_hooks.SetBotFlags) m_hooks.SetBotFlags(flags);
     }
     updateLastSeen(name);
     if (hasScripts())
@@ -355,12 +329,10 @@ void Events::OnFlagsUpdate(const QString& name, std::uint32_t flags, const QStri
     ChannelMember member = list.FindMember(name);
     if (!member.Username.isEmpty()) {
         member.Flags = flags;
-        if (ping != 0)
-            member.Ping = std::int32_t(ping);
+        if (ping != 0) member.Ping = std::int32_t(ping);
         list.ReplaceMember(name, member);
         // The statstring and what its description gives; AddUser leaves the rest alone.
-        if (!statstring.isEmpty())
-            list.AddUser(name, 0, QString(), 0, statstring);
+        if (!statstring.isEmpty()) list.AddUser(name, 0, QString(), 0, statstring);
         list.DrawChannelList();
     }
 
@@ -372,17 +344,14 @@ void Events::OnFlagsUpdate(const QString& name, std::uint32_t flags, const QStri
         if (!m_designatedHeir.isEmpty() && name.compare(m_designatedHeir, Qt::CaseInsensitive) == 0)
             m_designatedHeir.clear();
     }
-    if (isBot && (flags & kOperatorFlags))
-        m_bot.channel().HasOps = true;
+    if (isBot && (flags & kOperatorFlags)) m_bot.channel().HasOps = true;
     if (isBot) {
         designateHeir(QString());
-        if (m_hooks.SetBotFlags)
-            m_hooks.SetBotFlags(flags);
+        if (m_hooks.SetBotFlags) m_hooks.SetBotFlags(flags);
     }
     if (!m_designatedHeir.isEmpty() && shouldRejoinForOps())
         m_bot.queuePort().queueAdd(QStringLiteral("/rejoin"), 2);
-    if (hasScripts())
-        raise("Event_FlagUpdate", {name, flags, ping, statstring});
+    if (hasScripts()) raise("Event_FlagUpdate", {name, flags, ping, statstring});
 }
 
 void Events::OnUserLeave(const QString& name, std::uint32_t flags) {
@@ -390,19 +359,16 @@ void Events::OnUserLeave(const QString& name, std::uint32_t flags) {
     protections.CheckFastLeave(name);
     m_bot.channelList().DelUser(name);
     protections.ForgetPending(name);
-    if (protections.MassLoadDrop())
-        return;
+    if (protections.MassLoadDrop()) return;
     m_bot.channelList().DrawChannelList();
     m_bot.queue().QueueDropBans(name);
-    if (withinJoinFilter(name))
-        return;
+    if (withinJoinFilter(name)) return;
     if (m_bot.settings().JoinLeaveMsg) {
         m_bot.AddChat(QStringLiteral(">> "), Color::Red, true);
         m_bot.AddChat(name, Color::Silver, true);
         m_bot.AddChat(QStringLiteral(" has left the channel. "), Color::Red);
     }
-    if (ignoredSpeaker(name))
-        return;
+    if (ignoredSpeaker(name)) return;
     updateLastSeen(name);
     if (!m_designatedHeir.isEmpty() && name.compare(m_designatedHeir, Qt::CaseInsensitive) == 0) {
         m_designatedHeir.clear();
@@ -410,8 +376,7 @@ void Events::OnUserLeave(const QString& name, std::uint32_t flags) {
     }
     if ((flags & kFlagOps) && shouldRejoinForOps() && !m_designatedHeir.isEmpty())
         m_bot.queuePort().queueAdd(QStringLiteral("/rejoin"), 2);
-    if (hasScripts())
-        raise("Event_UserLeaves", {name, flags});
+    if (hasScripts()) raise("Event_UserLeaves", {name, flags});
 }
 
 void Events::OnServerInfo(const QString& text) {
@@ -427,8 +392,7 @@ void Events::OnServerError(const QString& text) {
         m_bot.AddChat(kSweepUnavailable, Color::Orange);
     }
     m_bot.AddChat(text, Color::Orange);
-    if (hasScripts())
-        raise("Event_ServerError", {text});
+    if (hasScripts()) raise("Event_ServerError", {text});
 }
 
 // A join while nobody else handles joins: the user is listed and the join shown.
@@ -438,14 +402,10 @@ void Events::onPlainJoin(const QString& name, std::uint32_t flags, const QString
     ChannelList& list = m_bot.channelList();
     list.AddUser(name, std::int32_t(ping), product, flags, statstring);
     QString display = list.FindMember(name).ParsedStatString;
-    if (flags & kFlagSquelched)
-        display += QLatin1String("[Squelched]");
-    if (flags & kFlagOps)
-        display += QLatin1String("[Ops]");
-    if (flags & kFlagUdpPlug)
-        display += QLatin1String("[UDP Plug]");
-    if (flags & kFlagBlizzRep)
-        display += QLatin1String("[Blizz Rep]");
+    if (flags & kFlagSquelched) display += QLatin1String("[Squelched]");
+    if (flags & kFlagOps) display += QLatin1String("[Ops]");
+    if (flags & kFlagUdpPlug) display += QLatin1String("[UDP Plug]");
+    if (flags & kFlagBlizzRep) display += QLatin1String("[Blizz Rep]");
     if (m_bot.settings().JoinLeaveMsg) {
         m_bot.AddChat(QStringLiteral(">> "), Color::Red, true);
         m_bot.AddChat(name, Color::Silver, true);
@@ -454,9 +414,9 @@ void Events::onPlainJoin(const QString& name, std::uint32_t flags, const QString
     }
     if (hasScripts()) {
         const int access = m_bot.users().GetAccess(name);
-        raise("Event_UserJoins", {name, flags, display, statstring, product,
-                                  list.FindMember(name).Clan, ping, QString::number(access),
-                                  m_bot.safelist().IsSafelisted(name), true});
+        raise("Event_UserJoins",
+              {name, flags, display, statstring, product, list.FindMember(name).Clan, ping,
+               QString::number(access), m_bot.safelist().IsSafelisted(name), true});
     }
 }
 
@@ -471,14 +431,10 @@ QString Events::realmOf(const QString& serverAddress) {
 }
 
 QString Events::gatewayOf(const QString& realm) {
-    if (realm == QLatin1String("useast"))
-        return QStringLiteral("Azeroth");
-    if (realm == QLatin1String("uswest"))
-        return QStringLiteral("Lordaeron");
-    if (realm == QLatin1String("europe"))
-        return QStringLiteral("Northrend");
-    if (realm == QLatin1String("asia"))
-        return QStringLiteral("Kalimdor");
+    if (realm == QLatin1String("useast")) return QStringLiteral("Azeroth");
+    if (realm == QLatin1String("uswest")) return QStringLiteral("Lordaeron");
+    if (realm == QLatin1String("europe")) return QStringLiteral("Northrend");
+    if (realm == QLatin1String("asia")) return QStringLiteral("Kalimdor");
     return realm;
 }
 
@@ -487,15 +443,12 @@ void Events::OnEnteredChat() {
     m_gateway = gatewayOf(m_realm);
     TCPConnection& net = m_bot.connection();
     const QString product = net.values().varProduct;
-    if (isWarcraft3(product) && m_hooks.CreateClan)
-        m_hooks.CreateClan();
+    if (isWarcraft3(product) && m_hooks.CreateClan) m_hooks.CreateClan();
 
     m_bot.channelList().Clear();
-    if (m_hooks.ClearSocialViews)
-        m_hooks.ClearSocialViews();
+    if (m_hooks.ClearSocialViews) m_hooks.ClearSocialViews();
     m_bot.queuePort().addFloodBudget(kEnteredChatFloodCharge);
     net.setOnline(true);
-    if (hasScripts())
-        raise("Event_LoggedOn", {m_bot.botName(), product, m_realm, m_gateway});
+    if (hasScripts()) raise("Event_LoggedOn", {m_bot.botName(), product, m_realm, m_gateway});
     net.packetBuffer().SendBNCSPacket(SID_FRIENDSLIST);
 }

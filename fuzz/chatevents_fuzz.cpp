@@ -29,8 +29,8 @@ struct World {
     Bot bot;
 };
 
-constexpr std::uint32_t kKinds[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09,
-                                    0x0A, 0x0D, 0x12, 0x13, 0x17, 0x42};
+constexpr std::uint32_t kKinds[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                    0x09, 0x0A, 0x0D, 0x12, 0x13, 0x17, 0x42};
 
 } // namespace
 
@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One line is at most a few times its event's text (the line's pieces and the error
     // report's text); the view trims a line per call beyond its limit.
-    if (bot.chatView().length() > ChatOutput::kViewLimit + 4 * longestBody + 200)
-        __builtin_trap();
+    if (bot.chatView().length() > ChatOutput::kViewLimit + 4 * longestBody + 200) __builtin_trap();
     QSet<QString> names;
     const ChannelList& list = bot.channelList();
     for (int i = 1; i <= list.Count(); ++i) {

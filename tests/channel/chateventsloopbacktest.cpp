@@ -45,10 +45,10 @@ TEST(ChatEventsLoopback, LogsOnEntersTheChannelAndListsItsMembers) {
 
     server.send(BnetTestServer::message(0x0F, chatEventBody(Events::ShowUser, 0x02, 0, "tarrow",
                                                             "RATS 0 0 0 0 0 0 0 0 RATS")) +
-                BnetTestServer::message(0x0F, chatEventBody(Events::ShowUser, 0, 120, "Ulric",
-                                                            "PX3W 3 W3H1 0")) +
-                BnetTestServer::message(0x0F, chatEventBody(Events::ShowUser, 0x10, 300,
-                                                            "Mage*Vera", "PX2D")));
+                BnetTestServer::message(
+                    0x0F, chatEventBody(Events::ShowUser, 0, 120, "Ulric", "PX3W 3 W3H1 0")) +
+                BnetTestServer::message(
+                    0x0F, chatEventBody(Events::ShowUser, 0x10, 300, "Mage*Vera", "PX2D")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bot->channelList().Count() == 3; }, kWaitMs));
     ChannelList& list = bot->channelList();
     EXPECT_EQ(list.GetChannelList(true), (QStringList{"tarrow", "Ulric", "Vera"}));
@@ -57,7 +57,8 @@ TEST(ChatEventsLoopback, LogsOnEntersTheChannelAndListsItsMembers) {
     EXPECT_EQ(list.FindMember("vera").Ping, 300);
     EXPECT_TRUE(bot->channel().HasOps);
 
-    server.send(BnetTestServer::message(0x0F, chatEventBody(Events::Talk, 0, 120, "Ulric", "hello bot")));
+    server.send(
+        BnetTestServer::message(0x0F, chatEventBody(Events::Talk, 0, 120, "Ulric", "hello bot")));
     ASSERT_TRUE(shown("<Ulric>hello bot"));
 }
 

@@ -49,7 +49,11 @@ public:
     }
     void OnUserJoin(const QString& name, const QString& rawName, std::uint32_t flags,
                     const QString& statstring, std::uint32_t ping) override {
-        note(QString("OnUserJoin %1 %2 %3 %4 %5").arg(name, rawName).arg(flags).arg(statstring).arg(ping));
+        note(QString("OnUserJoin %1 %2 %3 %4 %5")
+                 .arg(name, rawName)
+                 .arg(flags)
+                 .arg(statstring)
+                 .arg(ping));
     }
 
     bool spamDrop = false;
@@ -114,8 +118,11 @@ struct ChatEventBot : WiredBot {
             return designates;
         };
         h.ShouldRejoinForOps = [this] { return rejoinForOps; };
-        h.SetBotFlags = [this](std::uint32_t flags) { log.append(QString("BotFlags %1").arg(flags)); };
-        QObject::connect(&t->chatView(), &ChatViewModel::lineFinished, [this] { log.append("shown"); });
+        h.SetBotFlags = [this](std::uint32_t flags) {
+            log.append(QString("BotFlags %1").arg(flags));
+        };
+        QObject::connect(&t->chatView(), &ChatViewModel::lineFinished,
+                         [this] { log.append("shown"); });
     }
 
     void event(std::uint32_t id, std::uint32_t flags, const QByteArray& name,

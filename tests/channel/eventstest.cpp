@@ -37,34 +37,98 @@ TEST_F(ChatEvents, EachEventShowsItsLineAndRaisesItsScriptEvent) {
         QString script;
     };
     const Case cases[] = {
-        {"talk", Talk, 0, "Bob", "hello", {{{"<", S}, {"Bob", Y}, {">", S}, {"hello", W}}},
+        {"talk",
+         Talk,
+         0,
+         "Bob",
+         "hello",
+         {{{"<", S}, {"Bob", Y}, {">", S}, {"hello", W}}},
          "script Event_Usertalk|Bob|0|hello|7"},
-        {"operator talk", Talk, 2, "Bob", "hello", {{{"<Bob>", W}, {"hello", W}}},
+        {"operator talk",
+         Talk,
+         2,
+         "Bob",
+         "hello",
+         {{{"<Bob>", W}, {"hello", W}}},
          "script Event_Usertalk|Bob|2|hello|7"},
-        {"operator and representative talk", Talk, 3, "Bob", "hi",
-         {{{"<", S}, {"Bob", Y}, {">", S}, {"hi", W}}}, "script Event_Usertalk|Bob|3|hi|7"},
-        {"emote", Emote, 0, "Bob", "  waves  ", {{{"<Bob waves>", Y}}},
+        {"operator and representative talk",
+         Talk,
+         3,
+         "Bob",
+         "hi",
+         {{{"<", S}, {"Bob", Y}, {">", S}, {"hi", W}}},
+         "script Event_Usertalk|Bob|3|hi|7"},
+        {"emote",
+         Emote,
+         0,
+         "Bob",
+         "  waves  ",
+         {{{"<Bob waves>", Y}}},
          "script Event_UserEmote|Bob|0|waves"},
-        {"operator emote", Emote, 2, "Bob", "waves", {{{"<Bob waves>", W}}},
+        {"operator emote",
+         Emote,
+         2,
+         "Bob",
+         "waves",
+         {{{"<Bob waves>", W}}},
          "script Event_UserEmote|Bob|2|waves"},
-        {"whisper", WhisperFrom, 0, "Bob", "psst", {{{"<From Bob>", Y}, {"psst", S}}},
+        {"whisper",
+         WhisperFrom,
+         0,
+         "Bob",
+         "psst",
+         {{{"<From Bob>", Y}, {"psst", S}}},
          "script Event_WhisperFromUser|Bob|0|psst"},
-        {"whisper sent", WhisperSent, 0, "Bob", "psst", {{{"<To Bob>", G}, {"psst", S}}},
+        {"whisper sent",
+         WhisperSent,
+         0,
+         "Bob",
+         "psst",
+         {{{"<To Bob>", G}, {"psst", S}}},
          "script Event_WhisperToUser|Bob|0|psst"},
-        {"channel", Events::ChannelJoined, 0, "", "Op Tarrow",
-         {{{"Joined Channel: ", C}, {"Op Tarrow", M}}}, "script Event_ChannelJoin|Op Tarrow"},
-        {"leave", Leave, 0, "Bob", "", {{{">> ", R}, {"Bob", S}, {" has left the channel. ", R}}},
+        {"channel",
+         Events::ChannelJoined,
+         0,
+         "",
+         "Op Tarrow",
+         {{{"Joined Channel: ", C}, {"Op Tarrow", M}}},
+         "script Event_ChannelJoin|Op Tarrow"},
+        {"leave",
+         Leave,
+         0,
+         "Bob",
+         "",
+         {{{">> ", R}, {"Bob", S}, {" has left the channel. ", R}}},
          "script Event_UserLeaves|Bob|0"},
-        {"join", Join, 0x12, "Bob", "RATS 0 0 0 0 0 0 0 0 RATS",
+        {"join",
+         Join,
+         0x12,
+         "Bob",
+         "RATS 0 0 0 0 0 0 0 0 RATS",
          {{{">> ", R}, {"Bob", S}, {" (7ms)", S}, {" has joined the channel. ", R}}},
          ""},
-        {"operator flag", FlagsUpdate, 2, "Bob", "",
-         {{{">>", C}, {"Bob", Y}, {" has acquired ops.", C}}}, "script Event_FlagUpdate|Bob|2|7|"},
+        {"operator flag",
+         FlagsUpdate,
+         2,
+         "Bob",
+         "",
+         {{{">>", C}, {"Bob", Y}, {" has acquired ops.", C}}},
+         "script Event_FlagUpdate|Bob|2|7|"},
         {"other flag", FlagsUpdate, 0x10, "Bob", "", {}, "script Event_FlagUpdate|Bob|16|7|"},
         {"show user", ShowUser, 0, "Bob", "PXES 0 0", {}, ""},
-        {"information", Info, 0, "", "No one hears you.", {{{"No one hears you.", C}}},
+        {"information",
+         Info,
+         0,
+         "",
+         "No one hears you.",
+         {{{"No one hears you.", C}}},
          "script Event_ServerInfo|No one hears you."},
-        {"error", Events::Error, 0, "", "Welcome!", {{{"Welcome!", O}}},
+        {"error",
+         Events::Error,
+         0,
+         "",
+         "Welcome!",
+         {{{"Welcome!", O}}},
          "script Event_ServerError|Welcome!"},
         {"broadcast", Events::Broadcast, 0, "Bob", "all hear this", {}, ""},
         {"channel full", Events::ChannelFull, 0, "", "Op Full", {}, ""},
@@ -104,16 +168,25 @@ TEST_F(ChatEvents, HandlerStepsRunInOrder) {
         QStringList order;
     };
     const Case cases[] = {
-        {"talk", Talk, "hi",
-         {"CheckFastTalk Bob", "CheckRepeat Bob hi", "CheckSpam Bob", "shown",
-          "CheckQuietTime Bob", "CheckYell Bob", "lastSeen Bob", "script Event_Usertalk|Bob|0|hi|0"}},
-        {"emote", Emote, " hi ",
+        {"talk",
+         Talk,
+         "hi",
+         {"CheckFastTalk Bob", "CheckRepeat Bob hi", "CheckSpam Bob", "shown", "CheckQuietTime Bob",
+          "CheckYell Bob", "lastSeen Bob", "script Event_Usertalk|Bob|0|hi|0"}},
+        {"emote",
+         Emote,
+         " hi ",
          {"CheckFastTalk Bob", "CheckRepeat Bob  hi ", "CheckSpam Bob", "shown",
-          "CheckQuietTime Bob", "CheckYell Bob", "lastSeen Bob", "script Event_UserEmote|Bob|0|hi"}},
-        {"whisper", WhisperFrom, "hi",
+          "CheckQuietTime Bob", "CheckYell Bob", "lastSeen Bob",
+          "script Event_UserEmote|Bob|0|hi"}},
+        {"whisper",
+         WhisperFrom,
+         "hi",
          {"CheckPasswordWhisper Bob hi", "shown", "lastSeen Bob",
           "script Event_WhisperFromUser|Bob|0|hi"}},
-        {"leave", Leave, "",
+        {"leave",
+         Leave,
+         "",
          {"CheckFastLeave Bob", "ForgetPending Bob", "shown", "lastSeen Bob",
           "script Event_UserLeaves|Bob|0"}},
     };
@@ -301,10 +374,10 @@ TEST_F(ChatEvents, DevelopersMayAskTheVersion) {
         bool answered;
     };
     const Case cases[] = {
-        {"quillon", "mmm.", true},          {"TarrowDev", "MMM.", true},
-        {"Quillon@Azeroth", "mmm.", true},  {"xquillon@Azeroth", "mmm.", true},
-        {"quillonx", "mmm.", false},        {"quillon", "mmm", false},
-        {"quillon", "mmm. ", false},        {"Bob", "mmm.", false},
+        {"quillon", "mmm.", true},         {"TarrowDev", "MMM.", true},
+        {"Quillon@Azeroth", "mmm.", true}, {"xquillon@Azeroth", "mmm.", true},
+        {"quillonx", "mmm.", false},       {"quillon", "mmm", false},
+        {"quillon", "mmm. ", false},       {"Bob", "mmm.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + " / " + c.text.toStdString());
@@ -312,7 +385,8 @@ TEST_F(ChatEvents, DevelopersMayAskTheVersion) {
         b.event(Talk, 0, c.name, c.text);
         if (c.answered) {
             ASSERT_FALSE(b.queue.queued.isEmpty());
-            EXPECT_EQ(b.queue.queued.first(), (FakeQueue::Entry{"/w " + QString::fromLatin1(c.name) + suffix, 4}));
+            EXPECT_EQ(b.queue.queued.first(),
+                      (FakeQueue::Entry{"/w " + QString::fromLatin1(c.name) + suffix, 4}));
         } else {
             EXPECT_TRUE(b.queue.queued.isEmpty());
         }
@@ -326,7 +400,7 @@ TEST_F(ChatEvents, OperatorStatusFollowsTheBotsFlags) {
         std::uint32_t flags;
         bool ops;
     };
-    const Case cases[] = {{0x02, true}, {0x08, true},  {0x01, true},  {0x0A, true},
+    const Case cases[] = {{0x02, true},  {0x08, true},  {0x01, true},  {0x0A, true},
                           {0x00, false}, {0x04, false}, {0x10, false}, {0x20, false}};
     for (std::uint32_t id : {ShowUser, FlagsUpdate}) {
         for (const Case& c : cases) {
@@ -476,7 +550,8 @@ TEST_F(ChatEvents, ServerInfoFeedsBanNoticesAndSurvivesAFailingStep) {
     b.clearOutput();
     b.event(Info, 0, "", "Carl was banned by MyBot.");
     EXPECT_EQ(b.lines(), (std::vector<Line>{{{"Carl was banned by MyBot.", C}}}));
-    EXPECT_EQ(b.log.filter("script"), QStringList{"script Event_ServerInfo|Carl was banned by MyBot."});
+    EXPECT_EQ(b.log.filter("script"),
+              QStringList{"script Event_ServerInfo|Carl was banned by MyBot."});
     bot().setChannelPort(&b.channel);
 }
 
@@ -489,16 +564,20 @@ TEST_F(ChatEvents, ReceivedTextIsDecodedAsUtf8OrLatin1) {
         QString shownText;
     };
     const Case cases[] = {
-        {"J\xC3\xBCrgen", "gr\xC3\xBC\xC3\x9F dich \xE2\x9C\x93", QString::fromUtf8("Jürgen"), QString::fromUtf8("grüß dich ✓")},
-        {"J\xFCrgen", "gr\xFC\xDF dich", QString::fromUtf8("Jürgen"), QString::fromUtf8("grüß dich")},
-        {"Bad\xC3", "half \xE2\x9C", QString("Bad") + QChar(0xC3), QString("half ") + QChar(0xE2) + QChar(0x9C)},
+        {"J\xC3\xBCrgen", "gr\xC3\xBC\xC3\x9F dich \xE2\x9C\x93", QString::fromUtf8("Jürgen"),
+         QString::fromUtf8("grüß dich ✓")},
+        {"J\xFCrgen", "gr\xFC\xDF dich", QString::fromUtf8("Jürgen"),
+         QString::fromUtf8("grüß dich")},
+        {"Bad\xC3", "half \xE2\x9C", QString("Bad") + QChar(0xC3),
+         QString("half ") + QChar(0xE2) + QChar(0x9C)},
         {"plain", "ascii only", "plain", "ascii only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shownName.toStdString());
         b.clearOutput();
         b.event(Talk, 0, c.name, c.text);
-        EXPECT_EQ(b.lines(), (std::vector<Line>{{{"<", S}, {c.shownName, Y}, {">", S}, {c.shownText, W}}}));
+        EXPECT_EQ(b.lines(),
+                  (std::vector<Line>{{{"<", S}, {c.shownName, Y}, {">", S}, {c.shownText, W}}}));
         b.event(ShowUser, 0, c.name, "RATS");
         EXPECT_EQ(bot().channelList().FindMember(c.shownName).Username, c.shownName);
     }
@@ -637,7 +716,8 @@ TEST(ChannelStatePort, FollowsTheChannelAndForwardsToTheProtections) {
     protections.sweepWaiting = true;
     EXPECT_TRUE(port.channelSweepWaiting());
     port.channelSweepLine("Users in channel Op X:");
-    EXPECT_EQ(log, (QStringList{"ProtectBan Dan Spam now", "channelSweepLine Users in channel Op X:"}));
+    EXPECT_EQ(log,
+              (QStringList{"ProtectBan Dan Spam now", "channelSweepLine Users in channel Op X:"}));
 
     QStringList timebans;
     t->events().hooks().ClearTimeban = [&](const QString& name) { timebans << name; };
