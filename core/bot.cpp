@@ -48,6 +48,12 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_dispatcher = std::make_unique<BnetDispatcher>(*this, *m_logon);
     m_connection->setMessageHandler(
         [this](const QByteArray& message, int length) { m_dispatcher->dispatch(message, length); });
+    // The connection's own captions ("Connecting...", "Disconnected") and channel label
+    // are the window's, as is the caption the first channel sets.
+    connect(m_connection.get(), &TCPConnection::captionChanged, &m_windowText,
+            &WindowText::setTitle);
+    connect(m_connection.get(), &TCPConnection::channelLabelChanged, &m_windowText,
+            &WindowText::setCaption);
     connect(m_connection.get(), &TCPConnection::disconnected, m_logon.get(),
             [this] { m_logon->releaseNlsContext(); });
     m_queue.setChatSender([this](const QByteArray& text) { m_logon->Send(text); });

@@ -627,6 +627,11 @@ TEST_F(ChatEvents, FirstChannelAfterLogon) {
     bot().connection().setLoggedOn(true);
     b.event(Events::ChannelJoined, 0, "", "Op Tarrow");
     EXPECT_EQ(bot().windowText().title(), "Tarrow (Connected) - [RATS]MyBot@ uswest");
+
+    // A disconnect takes the title back.
+    bot().connection().disconnectCommand();
+    EXPECT_EQ(bot().windowText().title(), "Tarrow - (Disconnected)");
+    EXPECT_EQ(bot().windowText().caption(), "Tarrow");
 }
 
 TEST_F(ChatEvents, EnteredChatWorksOutRealmAndGateway) {
