@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -48,15 +48,23 @@ std::vector<QByteArray> talkEvents() {
 
 double g_decodeRate = 0;
 
-double ratePerSecond(std::int64_t items, std::chrono::steady_clock::time_point start) {
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() > 0 ? double(items) / took.count() : 0;
+// The thread's CPU time, like the benchmark's own items_per_second: the machine is shared,
+// and wall time would count the other programs' turns.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double ratePerSecond(std::int64_t items, double startCpu) {
+    const double took = cpuSeconds() - startCpu;
+    return took > 0 ? double(items) / took : 0;
 }
 
 void BM_DecodeTalkEvents(benchmark::State& state) {
     const std::vector<QByteArray> events = talkEvents();
     std::size_t next = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     for (auto _ : state) {
         Packet p;
         p.SetData(events[next]);
@@ -82,7 +90,7 @@ void BM_TalkEventsThroughTheBot(benchmark::State& state) {
     }
     const std::vector<QByteArray> events = talkEvents();
     std::size_t next = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     for (auto _ : state) {
         const QByteArray& message = events[next];
         bot->dispatcher().dispatch(message, int(message.size()));

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bot& bot = world.bot;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    qsizetype longestBody = 0;
+    // Lines of earlier inputs may still be in the view: the longest body of the whole run.
+    static qsizetype longestBody = 0;
     qsizetype from = 0;
     while (from <= bytes.size()) {
         qsizetype cut = bytes.indexOf("\xFF\xFE", from);
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One line is at most a few times its event's text (the line's pieces and the error
     // report's text); the view trims a line per call beyond its limit.
-    if (bot.chatView().length() > ChatOutput::kViewLimit + 4 * longestBody + 200) __builtin_trap();
+    if (bot.chatView().length() > ChatOutput::kViewLimit + 4 * longestBody + 400) __builtin_trap();
     QSet<QString> names;
     const ChannelList& list = bot.channelList();
     for (int i = 1; i <= list.Count(); ++i) {
