@@ -1,6 +1,11 @@
 #include "channel/channellist.h"
 
 #include "channel/developeraccounts.h"
+#include "access/banenforcer.h"
+#include "access/outgoingqueueport.h"
+#include "access/safelist.h"
+#include "access/userdatabase.h"
+#include "channel/protectionport.h"
 #include "core/bot.h"
 
 namespace {
@@ -290,4 +295,25 @@ bool ChannelList::oneOps() const {
     for (int i = 1; i <= Count(); ++i)
         ops += (m_members[std::size_t(i)].Flags & kFlagOps) ? 1 : 0;
     return ops == 1;
+}
+
+void ChannelList::runBanCheck(BanCheck Mode) {
+    // The checks may ban, and a ban may end up changing the list (a script, a nested
+    // event): walk a copy.
+    const std::vector<ChannelMember> members(m_members.begin() + 1, m_members.end());
+    for (const ChannelMember& m : members) {
+        switch (Mode) {
+        case BanCheck::Bot:
+            m_bot.protections().CheckBotBan(m.Username, std::uint32_t(m.Ping), m.Flags);
+            break;
+        case BanCheck::Banlist:
+            m_bot.banEnforcer().CheckBanlist(m.Username);
+            break;
+        case BanCheck::Lockdown:
+            if (m_bot.users().GetAccess(m.Username) < m_bot.channel().LockdownAccess &&
+                !m_bot.safelist().IsSafelisted(m.Username))
+                m_bot.queuePort().queueAdd("/ban " + m.Username + " [Lockdown]", 3);
+            break;
+        }
+    }
 }

@@ -47,6 +47,9 @@ public:
     int GetBanCount() const { return int(m_bannedKeys.size()); }
     void ClearBanList();
     bool oneOps() const;
+    // Applies one check to every member: 0 the bot check, 1 the banlist, 2 lockdown.
+    enum class BanCheck : std::uint8_t { Bot = 0, Banlist = 1, Lockdown = 2 };
+    void runBanCheck(BanCheck Mode);
 
     // A copy of the member of that name (any case); the empty slot for an empty name,
     // an empty record when there is none.

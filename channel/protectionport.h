@@ -57,4 +57,10 @@ public:
                             const QString& statstring, std::uint32_t ping) {
         (void)name, (void)rawName, (void)flags, (void)statstring, (void)ping;
     }
+    // One line of the server's answer while the channel sweep waits for it.
+    virtual void channelSweepLine(const QString& text) { (void)text; }
+    // The bot check on a member (ping and flags typical of bots); true when it banned.
+    virtual bool CheckBotBan(const QString& name, std::uint32_t ping, std::uint32_t flags) {
+        return (void)name, (void)ping, (void)flags, false;
+    }
 };

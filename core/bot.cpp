@@ -9,6 +9,9 @@
 #include "net/tcpconnection.h"
 #include <QStringListModel>
 #include "access/banenforcer.h"
+#include "access/wildcardpattern.h"
+#include "channel/channelstateport.h"
+#include "channel/events.h"
 #include "channel/sendqueueport.h"
 #include "access/banlist.h"
 #include "access/channelport.h"
@@ -35,6 +38,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
         showChatNotes(*this, d.notes);
         return StatstringInfo{d.text, d.clan, d.race, d.tier, d.icon};
     });
+    // The list lower-cases both sides before it asks.
+    m_channelList.setMatcher(
+        [](const QString& text, const QString& pattern) { return WildcardMatch(pattern, text); });
     if (!m_ports.connections) {
         m_ownConnections = std::make_unique<TcpConnectionFactory>();
         m_ports.connections = m_ownConnections.get();
@@ -44,6 +50,12 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_dispatcher = std::make_unique<BnetDispatcher>(*this, *m_logon);
     m_connection->setMessageHandler(
         [this](const QByteArray& message, int length) { m_dispatcher->dispatch(message, length); });
+    // The connection's own captions ("Connecting...", "Disconnected") and channel label
+    // are the window's, as is the caption the first channel sets.
+    connect(m_connection.get(), &TCPConnection::captionChanged, &m_windowText,
+            &WindowText::setTitle);
+    connect(m_connection.get(), &TCPConnection::channelLabelChanged, &m_windowText,
+            &WindowText::setCaption);
     connect(m_connection.get(), &TCPConnection::disconnected, m_logon.get(),
             [this] { m_logon->releaseNlsContext(); });
     setUpBnlsAndRealm();
@@ -57,6 +69,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     setUpAccess();
     m_sendQueuePort = std::make_unique<SendQueuePort>(m_queue);
     setQueuePort(m_sendQueuePort.get());
+    m_events = std::make_unique<Events>(*this);
+    m_channelStatePort = std::make_unique<ChannelStatePort>(*this);
+    setChannelPort(m_channelStatePort.get());
 }
 
 void Bot::setUpBnlsAndRealm() {

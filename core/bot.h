@@ -44,6 +44,7 @@ class Logon;
 class BnetDispatcher;
 class BnlsClient;
 class RealmLogon;
+class Events;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -88,6 +89,8 @@ public:
     BnetDispatcher& dispatcher() { return *m_dispatcher; }
     BnlsClient& bnls() { return *m_bnls; }
     RealmLogon& realm() { return *m_realm; }
+    // The chat events of the channel the bot is in.
+    Events& events() { return *m_events; }
 
     // Access control: the user table, the lists, the ranks; the command dispatcher.
     UserDatabase& users() { return *m_users; }
@@ -227,6 +230,8 @@ private:
     WindowText m_windowText;
     std::unique_ptr<QAbstractItemModel> m_noMembers;
     QAbstractItemModel* m_channelMembers = nullptr;
+    std::unique_ptr<Events> m_events;
+    std::unique_ptr<ChannelPort> m_channelStatePort;
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;

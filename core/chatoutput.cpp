@@ -67,12 +67,21 @@ void ChatOutput::AddChat(const QString& txt, Rgb color, bool saveLine, bool noCo
     const bool logging = m_bot.loggingEnabled();
     if (!logging && !settings.ChatWindow)
         return;
-    const QString stamp = timeStamp();
+    // Only a line's first piece is stamped: the pieces that continue it need no clock
+    // reading, which costs more than the rest of a chat line.
+    QString stamp;
+    const auto stampText = [&]() -> const QString& {
+        if (stamp.isEmpty())
+            stamp = timeStamp();
+        return stamp;
+    };
 
     // The log gets the text as it was passed, codes and all.
-    LogWrite(m_atLineStart ? '[' + stamp + ']' + txt : txt);
-    if (!saveLine)
-        LogWrite(kLineEnd);
+    if (logging) {
+        LogWrite(m_atLineStart ? '[' + stampText() + ']' + txt : txt);
+        if (!saveLine)
+            LogWrite(kLineEnd);
+    }
 
     if (!settings.ChatWindow) {
         m_atLineStart = !saveLine;
@@ -81,7 +90,7 @@ void ChatOutput::AddChat(const QString& txt, Rgb color, bool saveLine, bool noCo
 
     if (m_chatLocked) {
         if (!m_lockBuffer.isEmpty() && m_atLineStart)
-            m_lockBuffer += '[' + stamp + ']';
+            m_lockBuffer += '[' + stampText() + ']';
         m_lockBuffer += txt;
         if (!saveLine)
             m_lockBuffer += kLineEnd;
@@ -101,7 +110,7 @@ void ChatOutput::AddChat(const QString& txt, Rgb color, bool saveLine, bool noCo
     if (view.length() >= kViewLimit)
         view.removeFirstLine();
     if (m_atLineStart || view.isEmpty())
-        rtbTimeStamp('[' + stamp + ']', Color::White);
+        rtbTimeStamp('[' + stampText() + ']', Color::White);
 
     if (settings.FilterColor == 1 && text.contains(kGameCode))
         text = removeGameColorCodes(text);

@@ -104,12 +104,15 @@ TEST_F(LogonLoopbackTest, OldLogonCreatesTheAccountThenLogsOnAndEntersChat) {
                         "Attempting to create account...", "BNET: Account successfully created.",
                         "BNET: Login passed!", "BNET: Entering chat environment..."});
     EXPECT_EQ(bot->botName(), "tarrow");
-    EXPECT_TRUE(bot->connection().loggedOn());
+    // The first channel event ends the logon; entering chat asked for the friends list.
+    ASSERT_TRUE(waitForText("Joined Channel: Op Tarrow"));
+    EXPECT_FALSE(bot->connection().loggedOn());
     EXPECT_TRUE(server.hasAccount("tarrow"));
     EXPECT_EQ(server.layoutErrors(), 0);
     EXPECT_EQ(server.pingAnswers(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receivedIds().contains(0x65); }, kWaitMs));
     const QList<int> ids = receivedIds();
-    const QList<int> logon{0x51, 0x14, 0x3A, 0x3D, 0x3A, 0x0A, 0x0B, 0x0C};
+    const QList<int> logon{0x51, 0x14, 0x3A, 0x3D, 0x3A, 0x0A, 0x0B, 0x0C, 0x65};
     QList<int> withoutPing = ids;
     withoutPing.removeAll(0x25);
     EXPECT_EQ(withoutPing, (QList<int>{0x50} + logon));
@@ -400,8 +403,8 @@ TEST_F(LogonMemoryTest, BadInputIsReportedAndNeverFatal) {
     EXPECT_TRUE(bot.readFile("debug.txt").contains("BNET: Unknown packet ID:99"));
     EXPECT_EQ(colorOf(bot, "BNET: Unknown packet ID:99"), Color::Orange);
     // Messages whose handlers come later are reported the same way.
-    deliver(0x0F, dword(5));
-    EXPECT_TRUE(shown("BNET: Unknown packet ID:F"));
+    deliver(0x26, dword(5));
+    EXPECT_TRUE(shown("BNET: Unknown packet ID:26"));
     deliver(0x44, QByteArray(1, '\x09'));
     expectInOrder(bot, {"Unhandled Warcraft III command.", "BNET: Unknown packet ID:44"});
     bot->dispatcher().dispatch(QByteArray("\x01\x02\x03\x04", 4), 4);

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "support/qtprinters.h"
 #include "support/testbot.h"
 
 #include <QRegularExpression>
 
 #include <optional>
 #include <ostream>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
-}
 
 // The chat view's lines without their time stamps.
 inline QStringList chatTexts(const TestBot& bot) {
