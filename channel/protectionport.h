@@ -46,6 +46,8 @@ public:
     // server reports an error instead.
     virtual bool channelSweepWaiting() const { return false; }
     virtual void endChannelSweep() {}
+    // One server information line (not a ban notice) while the sweep waits.
+    virtual void ChannelSweepLine(const QString& text) { (void)text; }
 
     // Join handling. When handlesJoins() is true, a join event (0x02) runs the pre-checks
     // and then OnUserJoin, which lists and shows the user itself.

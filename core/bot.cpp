@@ -18,8 +18,12 @@
 #include "access/safelist.h"
 #include "access/tagbans.h"
 #include "access/userdatabase.h"
+#include "access/wildcardpattern.h"
 #include "commands/commanddispatcher.h"
 #include "commands/corecommands.h"
+#include "commands/moderationcommands.h"
+#include "access/timebantable.h"
+#include "channel/antiflood.h"
 
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
@@ -33,6 +37,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
         showChatNotes(*this, d.notes);
         return StatstringInfo{d.text, d.clan, d.race, d.tier, d.icon};
     });
+    // Member patterns follow the user lists' wildcard rule: brackets match themselves.
+    m_channelList.setMatcher(
+        [](const QString& name, const QString& pattern) { return WildcardMatch(pattern, name); });
     if (!m_ports.connections) {
         m_ownConnections = std::make_unique<TcpConnectionFactory>();
         m_ports.connections = m_ownConnections.get();
@@ -54,6 +61,8 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     setUpAccess();
     m_sendQueuePort = std::make_unique<SendQueuePort>(m_queue);
     setQueuePort(m_sendQueuePort.get());
+    m_antiFlood = std::make_unique<AntiFlood>(*this);
+    setProtections(m_antiFlood.get());
 }
 
 void Bot::setChannelMembers(QAbstractItemModel* model) {
@@ -75,6 +84,8 @@ void Bot::setUpAccess() {
     m_clanRankSync = std::make_unique<ClanRankSync>(*this);
     m_commands = std::make_unique<CommandDispatcher>(*this);
     CoreCommands::registerWith(*this);
+    m_timebans = std::make_unique<TimebanTable>();
+    ModerationCommands::registerWith(*this);
 
     using Step = Lifecycle::LoadStep;
     using Save = Lifecycle::SaveStep;
