@@ -24,11 +24,14 @@ bool after(std::uint32_t now, std::uint32_t since, int ms) {
     return std::int32_t(now - since) > ms;
 }
 
-// A flood of talk: each line adds this much, each second takes one away; above the
-// switch-on level (56 lines within a second) the drop protection starts.
-constexpr double kSpamPerLine = 0.4;
-constexpr double kSpamDropOn = 22;
-constexpr double kSpamDropOff = 10;
+// A flood of talk, counted in tenths so that the sums stay exact: each line adds 0.4,
+// each second takes one away; above 22 (56 lines within a second) the drop protection
+// starts, at 10 or less it stops.
+constexpr int kSpamPerLine = 4;
+constexpr int kSpamPerSecond = 10;
+constexpr int kSpamDropOn = 220;
+constexpr int kSpamDropOff = 100;
+constexpr int kSpamDropHold = 300;
 constexpr int kMassLoadDropOn = 23;
 constexpr int kMassLoadDropOff = 13;
 // Where a counter is set when its drop protection switches on, so that it stays on for
@@ -183,11 +186,11 @@ bool AntiFlood::CheckBotBan(const QString& name, std::int64_t ping, std::uint32_
 }
 
 bool AntiFlood::CheckSpam(const QString& name) {
-    m_spamCounter += kSpamPerLine;
-    if (m_spamCounter > kSpamDropOn && !m_spamDrop) {
+    m_spamTenths += kSpamPerLine;
+    if (m_spamTenths > kSpamDropOn && !m_spamDrop) {
         m_bot.AddChat(QStringLiteral("Spamming detected; drop protection enabled!"), Color::Magenta);
         m_spamDrop = true;
-        m_spamCounter = kDropHold;
+        m_spamTenths = kSpamDropHold;
     }
     if (!m_bot.settings().SpamBan)
         return false;
@@ -459,13 +462,13 @@ void AntiFlood::ProtectionTick() {
     ++m_tickCounter;
     m_massLoadCounter = std::max(0, m_massLoadCounter - 1);
     m_rejoinCount = std::max(0, m_rejoinCount - 1);
-    m_spamCounter = std::max(0.0, m_spamCounter - 1);
+    m_spamTenths = std::max(0, m_spamTenths - kSpamPerSecond);
     if (m_massLoadCounter < kMassLoadDropOff && m_massLoadDrop) {
         m_bot.AddChat(QStringLiteral("Drop Protection Disabled"), Color::Magenta);
         m_massLoadDrop = false;
         m_bot.channelList().DrawChannelList();
     }
-    if (m_spamCounter <= kSpamDropOff && m_spamDrop) {
+    if (m_spamTenths <= kSpamDropOff && m_spamDrop) {
         m_bot.AddChat(QStringLiteral("Spam Drop Protection Disabled"), Color::Magenta);
         m_bot.channelList().DrawChannelList();
         m_spamDrop = false;

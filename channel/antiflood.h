@@ -87,7 +87,7 @@ public:
     void setEfpFirstArmed(bool armed) { m_efpFirstArmed = armed; }
     int rejoinCount() const { return m_rejoinCount; }
     std::uint32_t prevJoinTick() const { return m_prevJoinTick; }
-    double spamCounter() const { return m_spamCounter; }
+    double spamCounter() const { return m_spamTenths / 10.0; }
     int massLoadCounter() const { return m_massLoadCounter; }
     const QStringList& authorised() const { return m_authorised; }
     void clearAuthorised() { m_authorised.clear(); }
@@ -124,7 +124,7 @@ private:
     QString m_lastSpeaker;
     int m_speakerRun = 0;
     std::uint32_t m_runClock = 0;
-    double m_spamCounter = 0;
+    int m_spamTenths = 0;
     bool m_spamDrop = false;
     std::array<QString, 5> m_history; // newest first
     int m_tickCounter = 0;
