@@ -127,7 +127,8 @@ void runJoins(benchmark::State& state, bool spread) {
             protections->joinPreChecks(j.name, j.name);
             protections->OnUserJoin(j.name, j.name, j.flags, j.statstring, j.ping);
             if (spread) {
-                f.bot.clock().advance(1000);
+                // The tick alone: moving the test clock's date would cost more than a join.
+                f.bot.clock().setTick(f.bot.clock().tickCount() + 1000);
                 protections->ProtectionTick();
             }
         }

@@ -67,7 +67,10 @@ void ChatOutput::AddChat(const QString& txt, Rgb color, bool saveLine, bool noCo
     const bool logging = m_bot.loggingEnabled();
     if (!logging && !settings.ChatWindow)
         return;
-    const QString stamp = timeStamp();
+    // Formatting the time is the dearest step of a line: only pieces that begin a line
+    // need it.
+    const bool needStamp = m_atLineStart || m_chatLocked || m_bot.chatView().isEmpty();
+    const QString stamp = needStamp ? timeStamp() : QString();
 
     // The log gets the text as it was passed, codes and all.
     LogWrite(m_atLineStart ? '[' + stamp + ']' + txt : txt);
