@@ -49,13 +49,13 @@ TEST_F(AntiFloodTest, FiftySixLinesInASecondSwitchSpamDropOnUntilTheCounterFalls
     EXPECT_FALSE(af().SpamDrop());
     af().CheckSpam("user1");
     EXPECT_TRUE(af().SpamDrop());
-    EXPECT_TRUE(chatShows("Spamming detected; drop protection enabled!"));
+    EXPECT_EQ(colorOf("Spamming detected; drop protection enabled!"), Color::Magenta);
     EXPECT_DOUBLE_EQ(af().spamCounter(), 30);
     advance(19000); // 30 - 19 = 11
     EXPECT_TRUE(af().SpamDrop());
     advance(1000);
     EXPECT_FALSE(af().SpamDrop());
-    EXPECT_TRUE(chatShows("Spam Drop Protection Disabled"));
+    EXPECT_EQ(colorOf("Spam Drop Protection Disabled"), Color::Magenta);
 }
 
 TEST_F(AntiFloodTest, BotBanByPingAndPlug) {
@@ -185,26 +185,27 @@ TEST_F(AntiFloodTest, MassLoadBansAboveTenAndDropsAboveTwentyThree) {
             firstBan = join;
     EXPECT_EQ(firstBan, 11);
     EXPECT_TRUE(af().MassLoadDrop());
-    EXPECT_TRUE(chatShows("Rejoin/MassLoad Detection - Drop Protection Enabled"));
+    EXPECT_EQ(colorOf("Rejoin/MassLoad Detection - Drop Protection Enabled"), Color::Magenta);
     advance(17000); // 30 - 17 = 13
     EXPECT_TRUE(af().MassLoadDrop());
     advance(1000);
     EXPECT_FALSE(af().MassLoadDrop());
-    EXPECT_TRUE(chatShows("Drop Protection Disabled"));
+    EXPECT_EQ(colorOf("Drop Protection Disabled"), Color::Magenta);
 }
 
 TEST_F(AntiFloodTest, FastLeaveArmsTheFirstJoinBanOnlyInFloodModeTwo) {
     for (int mode : {0, 2}) {
         SCOPED_TRACE(mode);
-        TestBot fresh;
-        fresh->channel().FloodMode = mode;
-        fresh->antiFlood().CheckRejoin("Bob");
-        fresh.clock().advance(299);
-        fresh->antiFlood().CheckFastLeave("BOB");
-        EXPECT_TRUE(fresh.chatLines().join('\n').contains("Fast join/leave, watchout boy!"));
-        EXPECT_EQ(fresh->antiFlood().efpFirstArmed(), mode == 2);
-        fresh.timers().advance(1100);
-        EXPECT_FALSE(fresh->antiFlood().efpFirstArmed()); // the tick disarms it
+        ProtectedBot fresh;
+        fresh.t->channel().FloodMode = mode;
+        fresh.af().CheckRejoin("Bob");
+        fresh.t.clock().advance(299);
+        fresh.af().CheckFastLeave("BOB");
+        EXPECT_EQ(fresh.colorOf("Fast join/leave, watchout boy!"), Color::White);
+        EXPECT_EQ(fresh.colorOf("Time to beat down"), mode == 2 ? Color::White : 1);
+        EXPECT_EQ(fresh.af().efpFirstArmed(), mode == 2);
+        fresh.advance(1100);
+        EXPECT_FALSE(fresh.af().efpFirstArmed()); // the tick disarms it
     }
 }
 
@@ -283,7 +284,7 @@ TEST_F(AntiFloodTest, LoadModeRemovesReasonsFromParkedBansOnly) {
     holdQueue();
     af().ProtectBan("Parked", "Reason", true);
     EXPECT_EQ(af().banSlot(0), "/ban Parked");
-    EXPECT_TRUE(chatShows("Random Delay:"));
+    EXPECT_EQ(colorOf("Random Delay:"), Color::White);
     EXPECT_LE(t->queue().timer().interval(), 1000);
 }
 
@@ -376,7 +377,7 @@ TEST_F(AntiFloodTest, SweepBansListedUsersBelowTheAccessAndEnds) {
     EXPECT_EQ(waiting(), (QStringList{"3:/who Other", "2:/ban one", "2:/ban TWO", "2:/ban three"}));
     EXPECT_TRUE(t->banlist().IsBanlisted("two"));
     EXPECT_FALSE(t->banlist().IsBanlisted("boss"));
-    EXPECT_TRUE(chatShows("[Bot] Done Entering Channel-Sweep into BotQue"));
+    EXPECT_EQ(colorOf("[Bot] Done Entering Channel-Sweep into BotQue"), 0x80FF80u);
 }
 
 TEST_F(AntiFloodTest, SweepEndsByItsTimerOrAnotherLine) {
@@ -385,7 +386,7 @@ TEST_F(AntiFloodTest, SweepEndsByItsTimerOrAnotherLine) {
     af().ChannelSweepLine("one, two");
     advance(500);
     EXPECT_FALSE(af().channelSweepWaiting());
-    EXPECT_TRUE(chatShows("[Bot] Done entering channel sweep into bot's queue."));
+    EXPECT_EQ(colorOf("[Bot] Done entering channel sweep into bot's queue."), 0x80FF80u);
     EXPECT_EQ(waiting(), (QStringList{"3:/who Other", "1:/squelch one", "1:/squelch two"}));
 
     af().StartChannelSweep("Other", 50, AntiFlood::SweepMode::Ban);
@@ -427,7 +428,7 @@ TEST_F(AntiFloodTest, MemberListSwitchesLoadMode) {
     for (int i = 0; i < 5; ++i)
         t->channelList().AddUser(QString("m%1").arg(i), 10, "STAR", 0, "RATS 0 0");
     EXPECT_TRUE(t->channel().LoadMode);
-    EXPECT_TRUE(chatShows("[Bot] Loadmode enabled (5 users in channel)"));
+    EXPECT_EQ(colorOf("[Bot] Loadmode enabled (5 users in channel)"), Color::Yellow);
     holdQueue();
     t->channelList().DelUser("m0");
     EXPECT_FALSE(t->channel().LoadMode);

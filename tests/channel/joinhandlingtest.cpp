@@ -46,6 +46,10 @@ TEST_F(JoinTest, OrdinaryJoinIsListedShownGreetedAndRaisedToScripts) {
     join("Bob");
     EXPECT_TRUE(listed("bob"));
     EXPECT_TRUE(chatShows(">> Bob (25ms) has joined the channel. [Starcraft(0 wins)]"));
+    EXPECT_EQ(colorOf(">> "), Color::Red);
+    EXPECT_EQ(colorOf("Bob"), Color::Silver);
+    EXPECT_EQ(colorOf(" (25ms)"), Color::Silver);
+    EXPECT_EQ(colorOf(" has joined the channel. "), Color::Red);
     EXPECT_EQ(scriptEvents, QStringList{"Bob|STAR||10||unhandled"});
     EXPECT_EQ(lastSeen, QStringList{"Bob"});
     EXPECT_EQ(greeted, QStringList{"Bob"});
@@ -81,7 +85,7 @@ TEST_F(JoinTest, SafelistedUserPassesPreChecksButNotAnArmedFirstBan) {
     t->queue().flood().charge(-100000); // an empty budget for the direct send
     join("acct", "PX2D", 0, 25, "Char*acct");
     EXPECT_EQ(sent, QStringList{"/ban Char*acct EFP First"});
-    EXPECT_TRUE(chatShows("EFP First Sent"));
+    EXPECT_EQ(colorOf("EFP First Sent"), Color::White);
     EXPECT_FALSE(af().efpFirstArmed());
     EXPECT_GE(t->queue().flood().budget(), 250);
     EXPECT_EQ(waiting(), QStringList{"3:/unban Char*acct"});
@@ -131,7 +135,7 @@ TEST_F(JoinTest, SquelchedUsers) {
     t->safelist().AddToSafelist("pal");
     join("Pal", kStar, 0x20);
     EXPECT_EQ(waiting(), QStringList{"2:/unsquelch Pal"});
-    EXPECT_TRUE(chatShows("[Pal] unsquelched/unipbanned (safelist)"));
+    EXPECT_EQ(colorOf("[Pal] unsquelched/unipbanned (safelist)"), Color::Yellow);
     EXPECT_TRUE(chatShows("[Squelched]"));
 
     join("Pest", kStar, 0x20);
@@ -268,7 +272,7 @@ TEST_F(JoinTest, ClanTagSafelistsAndSparesTheSameJoin) {
     settings().Peonban = true;
     join("Member", kWar3, 0x20);
     EXPECT_TRUE(t->safelist().IsSafelisted("member"));
-    EXPECT_TRUE(chatShows("[Member] AutoSafelisted (Clan Tag: COLO)"));
+    EXPECT_EQ(colorOf("[Member] AutoSafelisted (Clan Tag: COLO)"), Color::Yellow);
     EXPECT_EQ(waiting(), QStringList{"2:/unsquelch Member"});
 }
 

@@ -57,6 +57,14 @@ struct ProtectedBot {
     // Stops the queue from sending anything for a long while.
     void holdQueue() { t->queue().flood().charge(100000); }
     bool chatShows(const QString& text) { return t.chatLines().join('\n').contains(text); }
+    // The colour of the last chat piece holding the text; 1 when none holds it.
+    Rgb colorOf(const QString& text) {
+        const auto& runs = t->chatView().runs();
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+            if (it->text.contains(text))
+                return it->color;
+        return 1;
+    }
 };
 
 struct ProtectionFixture : ProtectedBot, ::testing::Test {};
