@@ -433,8 +433,8 @@ void AntiFlood::ChannelSweepLine(const QString& text) {
         if (name.size() >= 2 && name.startsWith('[') && name.endsWith(']') &&
             name == name.toUpper())
             name = name.mid(1, name.size() - 2);
-        if (name.isEmpty() || m_bot.users().GetAccess(name) >= m_sweepAccess ||
-            m_bot.safelist().IsSafelisted(name))
+        if (name.isEmpty() || m_bot.users().isBotName(name) ||
+            m_bot.users().GetAccess(name) >= m_sweepAccess || m_bot.safelist().IsSafelisted(name))
             continue;
         if (ban)
             queueLine("/ban " + name, 2);

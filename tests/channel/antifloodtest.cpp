@@ -380,6 +380,13 @@ TEST_F(AntiFloodTest, SweepBansListedUsersBelowTheAccessAndEnds) {
     EXPECT_EQ(colorOf("[Bot] Done Entering Channel-Sweep into BotQue"), 0x80FF80u);
 }
 
+TEST_F(AntiFloodTest, ConsoleSweepNeverTakesTheBotItself) {
+    holdQueue();
+    af().StartChannelSweep("Other", 1000, AntiFlood::SweepMode::Ban);
+    af().ChannelSweepLine("one, [TARROWBOT]");
+    EXPECT_EQ(waiting(), (QStringList{"3:/who Other", "2:/ban one"}));
+}
+
 TEST_F(AntiFloodTest, SweepEndsByItsTimerOrAnotherLine) {
     holdQueue();
     af().StartChannelSweep("Other", 50, AntiFlood::SweepMode::Squelch);
