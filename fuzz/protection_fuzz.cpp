@@ -5,6 +5,7 @@
 #include "access/safelist.h"
 #include "access/userdatabase.h"
 #include "channel/antiflood.h"
+#include "commands/commanddispatcher.h"
 #include "core/bot.h"
 #include "core/text.h"
 #include "net/tcpconnection.h"
@@ -29,7 +30,7 @@ struct World {
     World() : bot(ProgramFolder(dir.path()), BotPorts{&clock, &timers, [](int) {}}) {
         bot.setBotName(QStringLiteral("FuzzBot"));
         bot.connection().setOnline(true);
-        bot.queue().setChatSender([this](const QByteArray& bytes) { check(decodeText(bytes)); });
+        bot.queue().setChatSender([](const QByteArray& bytes) { check(decodeText(bytes)); });
         bot.users().SetUser(QStringLiteral("Op"), 70, QString(), QString());
         bot.safelist().AddToSafelist(QStringLiteral("pal"));
         bot.settings().BotBan = bot.settings().IPBan = bot.settings().Clientban = true;
