@@ -218,6 +218,18 @@ TEST_F(AntiFloodTest, ProtectBanSendsAtOnceWhileTheBudgetAllows) {
     EXPECT_TRUE(t->recentBans().contains("bob"));
 }
 
+TEST_F(AntiFloodTest, DirectBansStopAtABudgetOf250) {
+    for (int budget : {249, 250}) {
+        SCOPED_TRACE(budget);
+        ProtectedBot fresh;
+        fresh.t->queue().flood().charge(budget);
+        fresh.af().ProtectBan("Bob", "x", true);
+        EXPECT_EQ(fresh.sent, QStringList{"/ban Bob x"});
+        // Sent at once with the flat charge, or by the ban queue through the flood model.
+        EXPECT_EQ(fresh.t->queue().flood().budget(), budget < 250 ? budget + 240 : budget + 195);
+    }
+}
+
 TEST_F(AntiFloodTest, ProtectBanRefusesWithoutOpsAndForSafelisted) {
     t->safelist().AddToSafelist("friend");
     af().ProtectBan("Friend", "x", true);

@@ -84,6 +84,11 @@ TEST(ModerationCommands, SingleTargets) {
         {"safecheck pal", {{"User [pal] is safelisted", 1}}},
         {"safecheck bob", {{"User [bob] not safelisted", 1}}},
         {"safecheck", {}},
+        // Extra words go where the command puts its rest, or nowhere.
+        {"unsquelch bob extra words", {{"/unsquelch bob", 2},
+                                       {"I have attempted to unsquelch bob", 1}}},
+        {"safecheck pal extra", {{"User [pal] is safelisted", 1}}},
+        {"exile bob extra", {{"/ban bob [Exiled]", 3}, {"/squelch bob", 3}, {"[bob] Exiled", 1}}},
         // Missing targets leave the command unanswered.
         {"ban", {}}, {"kick", {}}, {"squelch", {}}, {"unban", {}}, {"exile", {}},
         {"timeban", {}}, {"lastban", {}}, {"designate", {}}, {"ipban", {}},
