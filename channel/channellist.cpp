@@ -304,7 +304,7 @@ void ChannelList::runBanCheck(BanCheck Mode) {
     for (const ChannelMember& m : members) {
         switch (Mode) {
         case BanCheck::Bot:
-            m_bot.protections().CheckBotBan(m.Username, std::uint32_t(m.Ping), m.Flags);
+            m_bot.protections().CheckBotBan(m.Username, m.Ping, m.Flags);
             break;
         case BanCheck::Banlist:
             m_bot.banEnforcer().CheckBanlist(m.Username);

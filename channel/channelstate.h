@@ -9,6 +9,6 @@ struct ChannelState {
     bool HasOps = false;
     bool LoadMode = false;
     int FloodMode = 0;     // 0 off, 1 and 2 increasingly strict
-    bool EfpMode = false;
+    int EfpMode = 0;       // 0 off, 1 ban every joining user, 2 no join checks
     int LockdownAccess = 0;
 };

@@ -42,5 +42,5 @@ bool ChannelStatePort::channelSweepWaiting() const {
 }
 
 void ChannelStatePort::channelSweepLine(const QString& text) {
-    m_bot.protections().channelSweepLine(text);
+    m_bot.protections().ChannelSweepLine(text);
 }

@@ -38,8 +38,8 @@ void FloodModel::DrainFloodBudget(std::uint32_t now, int floodMode) {
     drain(now, 14 + 6 * floodMode);
 }
 
-void FloodModel::noteLineSent(std::uint32_t now) {
-    if (before(std::uint32_t(m_burstClock + 20000), now))
+void FloodModel::noteLineSent(std::uint32_t now, bool resetStaleBurst) {
+    if (resetStaleBurst && before(std::uint32_t(m_burstClock + 20000), now))
         m_burstCount = 0;
     if (before(std::uint32_t(m_burstClock + 12000), now)) {
         m_burstClock = now;

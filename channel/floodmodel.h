@@ -14,8 +14,8 @@ public:
     void DrainFloodBudget(std::uint32_t now, int floodMode);
 
     // The burst rule, run as each line leaves the queue: quick successions of lines
-    // add to the charge.
-    void noteLineSent(std::uint32_t now);
+    // add to the charge. The protections' bans skip the reset of a burst 20 seconds old.
+    void noteLineSent(std::uint32_t now, bool resetStaleBurst = true);
 
     // Other parts charge the budget directly (bans sent past the queue, logon, ...).
     void charge(std::int64_t units) { m_budget += units; }

@@ -46,6 +46,8 @@ public:
     // server reports an error instead.
     virtual bool channelSweepWaiting() const { return false; }
     virtual void endChannelSweep() {}
+    // One server information line (not a ban notice) while the sweep waits.
+    virtual void ChannelSweepLine(const QString& text) { (void)text; }
 
     // Join handling. When handlesJoins() is true, a join event (0x02) runs the pre-checks
     // and then OnUserJoin, which lists and shows the user itself.
@@ -57,10 +59,9 @@ public:
                             const QString& statstring, std::uint32_t ping) {
         (void)name, (void)rawName, (void)flags, (void)statstring, (void)ping;
     }
-    // One line of the server's answer while the channel sweep waits for it.
-    virtual void channelSweepLine(const QString& text) { (void)text; }
-    // The bot check on a member (ping and flags typical of bots); true when it banned.
-    virtual bool CheckBotBan(const QString& name, std::uint32_t ping, std::uint32_t flags) {
+    // The bot check on a member (ping and flags typical of bots; the ping as the server's
+    // signed value); true when it banned.
+    virtual bool CheckBotBan(const QString& name, std::int64_t ping, std::uint32_t flags) {
         return (void)name, (void)ping, (void)flags, false;
     }
 };

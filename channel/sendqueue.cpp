@@ -71,11 +71,16 @@ void SendQueue::QueuePump() {
         if (lastLine)
             QueueClear();
         m_flood.noteLineSent(m_bot.clock().tickCount());
-        if (channel.LoadMode && ++m_loadModeCount > 16) {
-            m_flood.charge(3000);
-            m_bot.AddChat(QStringLiteral("[Bot] (LoadMode):  Queue Delayed"), Color::Yellow);
-            m_loadModeCount = 0;
-        }
+        if (channel.LoadMode)
+            countLoadModeSend(QStringLiteral("[Bot] (LoadMode):  Queue Delayed"));
+    }
+}
+
+void SendQueue::countLoadModeSend(const QString& notice) {
+    if (++m_loadModeCount > 16) {
+        m_flood.charge(3000);
+        m_bot.AddChat(notice, Color::Yellow);
+        m_loadModeCount = 0;
     }
 }
 

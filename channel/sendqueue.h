@@ -55,6 +55,8 @@ public:
     int priority(int slot) const { return m_slots[slot].priority; }
     Timer& timer() { return *m_timerQ; }
     int loadModeCount() const { return m_loadModeCount; }
+    // One more line sent in load mode; every 17th costs a pause, announced by `notice`.
+    void countLoadModeSend(const QString& notice);
 
 private:
     struct Slot {

@@ -23,8 +23,12 @@
 #include "access/safelist.h"
 #include "access/tagbans.h"
 #include "access/userdatabase.h"
+#include "access/wildcardpattern.h"
 #include "commands/commanddispatcher.h"
 #include "commands/corecommands.h"
+#include "commands/moderationcommands.h"
+#include "access/timebantable.h"
+#include "channel/antiflood.h"
 
 Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     : m_folder(folder), m_ports(std::move(ports)),
@@ -72,6 +76,8 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_events = std::make_unique<Events>(*this);
     m_channelStatePort = std::make_unique<ChannelStatePort>(*this);
     setChannelPort(m_channelStatePort.get());
+    m_antiFlood = std::make_unique<AntiFlood>(*this);
+    setProtections(m_antiFlood.get());
 }
 
 void Bot::setUpBnlsAndRealm() {
@@ -119,6 +125,8 @@ void Bot::setUpAccess() {
     m_clanRankSync = std::make_unique<ClanRankSync>(*this);
     m_commands = std::make_unique<CommandDispatcher>(*this);
     CoreCommands::registerWith(*this);
+    m_timebans = std::make_unique<TimebanTable>();
+    ModerationCommands::registerWith(*this);
 
     using Step = Lifecycle::LoadStep;
     using Save = Lifecycle::SaveStep;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class AntiFlood;
 class ConnectionFactory;
 class TCPConnection;
 class BanEnforcer;
@@ -39,6 +40,7 @@ class RankTable;
 class RecentBans;
 class SafeList;
 class TagBans;
+class TimebanTable;
 class UserDatabase;
 class Logon;
 class BnetDispatcher;
@@ -124,6 +126,10 @@ public:
     // The protections and join handling as the chat-event handlers reach them.
     ProtectionPort& protections() { return m_protections ? *m_protections : *m_unwiredProtections; }
     void setProtections(ProtectionPort* port) { m_protections = port; }
+    // The channel protections and join handling the bot runs itself.
+    AntiFlood& antiFlood() { return *m_antiFlood; }
+    // Timed bans still running (filled by the timeban command).
+    TimebanTable& timebans() { return *m_timebans; }
 
     void AddChat(const QString& txt, Rgb color, bool saveLine = false, bool noColor = false) {
         m_chat.AddChat(txt, color, saveLine, noColor);
@@ -222,6 +228,8 @@ private:
     std::unique_ptr<RankTable> m_ranks;
     std::unique_ptr<ClanRankSync> m_clanRankSync;
     std::unique_ptr<CommandDispatcher> m_commands;
+    std::unique_ptr<TimebanTable> m_timebans;
+    std::unique_ptr<AntiFlood> m_antiFlood;
     std::unique_ptr<OutgoingQueuePort> m_sendQueuePort;
     std::function<bool(QString&)> m_pressedEnter;
     std::function<void(int, int)> m_keyPressed;

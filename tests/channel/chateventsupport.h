@@ -39,8 +39,8 @@ public:
         note("endChannelSweep");
         sweepWaiting = false;
     }
-    void channelSweepLine(const QString& text) override { note("channelSweepLine " + text); }
-    bool CheckBotBan(const QString& name, std::uint32_t ping, std::uint32_t flags) override {
+    void ChannelSweepLine(const QString& text) override { note("ChannelSweepLine " + text); }
+    bool CheckBotBan(const QString& name, std::int64_t ping, std::uint32_t flags) override {
         return note(QString("CheckBotBan %1 %2 %3").arg(name).arg(ping).arg(flags));
     }
     bool handlesJoins() const override { return joins; }

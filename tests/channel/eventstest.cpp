@@ -722,7 +722,7 @@ TEST(ChannelStatePort, FollowsTheChannelAndForwardsToTheProtections) {
     EXPECT_TRUE(port.channelSweepWaiting());
     port.channelSweepLine("Users in channel Op X:");
     EXPECT_EQ(log,
-              (QStringList{"ProtectBan Dan Spam now", "channelSweepLine Users in channel Op X:"}));
+              (QStringList{"ProtectBan Dan Spam now", "ChannelSweepLine Users in channel Op X:"}));
 
     QStringList timebans;
     t->events().hooks().ClearTimeban = [&](const QString& name) { timebans << name; };

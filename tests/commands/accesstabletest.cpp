@@ -7,6 +7,7 @@ namespace {
 struct AccessBot : WiredBot {
     AccessBot() {
         t->profile().trigger = ".";
+        t->commands().registry() = CommandRegistry(); // only the recorders below answer
         for (const char* word : {"ban", "b", "about", "ver", "kick", "custom"})
             t->commands().registry().add(CommandRegistry::Set::Moderation, {word},
                                          [this](CommandContext& c) {

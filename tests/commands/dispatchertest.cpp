@@ -20,6 +20,8 @@ struct DispatchBot : WiredBot {
         users().SetUser("Nineteen", 19, "", "");
         users().SetUser("Twenty", 20, "", "");
         CommandRegistry& r = t->commands().registry();
+        r = CommandRegistry(); // only the recorders below answer, and the core words
+        CoreCommands::registerWith(t.bot());
         auto record = [this](const QString& reply) {
             return [this, reply](CommandContext& c) {
                 calls << c.word + "(" + c.argument + ")@" + c.speaker + ":" +

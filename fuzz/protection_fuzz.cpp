@@ -1,0 +1,130 @@
+// Arbitrary lines as channel traffic for the protections: joins (name, flags, ping and
+// statstring), talk, whispers, sweep lines and commands from the console and from an
+// operator. Nothing may crash; the ban queue never fills its last two slots; and no line
+// sent to the server bans the bot itself or a safelisted user.
+#include "access/safelist.h"
+#include "access/userdatabase.h"
+#include "channel/antiflood.h"
+#include "commands/commanddispatcher.h"
+#include "core/bot.h"
+#include "core/text.h"
+#include "net/tcpconnection.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Time moves only when the input says so.
+class StepClock final : public Clock {
+public:
+    std::uint32_t tickCount() const override { return m_tick; }
+    QDateTime now() const override { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); }
+    std::uint32_t m_tick = 1000;
+};
+
+struct World {
+    World() : bot(ProgramFolder(dir.path()), BotPorts{&clock, &timers, [](int) {}}) {
+        bot.setBotName(QStringLiteral("FuzzBot"));
+        bot.connection().setOnline(true);
+        bot.queue().setChatSender([](const QByteArray& bytes) { check(decodeText(bytes)); });
+        bot.users().SetUser(QStringLiteral("Op"), 70, QString(), QString());
+        bot.safelist().AddToSafelist(QStringLiteral("pal"));
+        bot.settings().BotBan = bot.settings().IPBan = bot.settings().Clientban = true;
+        bot.settings().SC = bot.settings().WC3 = bot.settings().Peonban = true;
+        bot.settings().RepeatBan = 2;
+        bot.settings().Password = QStringLiteral("pw");
+    }
+    static void check(const QString& line) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        // The first join after a fast join and leave is banned whoever it is, and unbanned
+        // at once when safelisted.
+        if (words.size() < 2 || words[0].compare(QLatin1String("/ban"), Qt::CaseInsensitive) != 0 ||
+            line.endsWith(QLatin1String(" EFP First")))
+            return;
+        QString target = words[1];
+        while (target.startsWith(QLatin1Char('*')))
+            target.remove(0, 1);
+        if (target.compare(QLatin1String("pal"), Qt::CaseInsensitive) == 0 ||
+            target.compare(QLatin1String("FuzzBot"), Qt::CaseInsensitive) == 0)
+            __builtin_trap();
+    }
+    QTemporaryDir dir;
+    StepClock clock;
+    QtTimerFactory timers;
+    Bot bot;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz_protection";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static World world;
+    Bot& bot = world.bot;
+    AntiFlood& af = bot.antiFlood();
+    const QString text = decodeText(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.isEmpty())
+            continue;
+        const QString rest = line.mid(1);
+        const QStringList f = rest.split(QLatin1Char('\t'));
+        switch (line[0].unicode() % 8) {
+        case 0: // a join
+            af.joinPreChecks(f.value(0), f.value(0));
+            af.OnUserJoin(f.value(0), f.value(0), f.value(1).toUInt(), f.value(3),
+                          f.value(2).toUInt());
+            break;
+        case 1: // talk
+            af.CheckFastTalk(f.value(0));
+            af.CheckRepeat(f.value(0), f.value(1));
+            af.CheckSpam(f.value(0));
+            break;
+        case 2:
+            af.CheckPasswordWhisper(f.value(1), f.value(0));
+            af.CheckFastLeave(f.value(0));
+            af.ForgetPending(f.value(0));
+            break;
+        case 3:
+            if (!af.channelSweepWaiting())
+                af.StartChannelSweep(f.value(0), f.value(1).toInt(),
+                                     AntiFlood::SweepMode(f.value(1).toInt() & 3));
+            af.ChannelSweepLine(rest);
+            break;
+        case 4:
+            bot.commands().DispatchCommand(QLatin1Char('/') + rest, bot.botName(), true, false,
+                                           false, false);
+            break;
+        case 5:
+            bot.commands().DispatchCommand(QLatin1Char('.') + rest, QStringLiteral("Op"), false,
+                                           false, false, false);
+            break;
+        case 6: // modes
+            bot.channel().HasOps = rest.size() % 2;
+            bot.channel().FloodMode = rest.size() % 3;
+            bot.channel().EfpMode = (rest.size() / 3) % 3;
+            bot.channel().LoadMode = rest.size() % 5 == 0;
+            bot.channel().LockdownAccess = rest.size() % 7 * 5;
+            af.setPasswordMode(rest.size() % 4);
+            break;
+        default: // time passes
+            world.clock.m_tick += std::uint32_t(rest.size()) * 97;
+            af.ProtectionTick();
+            af.PassLimitTick();
+            bot.queue().QueuePump();
+            break;
+        }
+        if (!af.banSlot(4).isEmpty() || !af.banSlot(5).isEmpty() ||
+            bot.queue().QueueCount() > 25)
+            __builtin_trap();
+    }
+    if (bot.chatView().length() > 100000)
+        bot.chatView().clear();
+    return 0;
+}
