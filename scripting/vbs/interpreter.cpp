@@ -3,6 +3,7 @@
 #include "scripting/vbs/builtins/builtins.h"
 #include "scripting/vbs/conversion.h"
 #include "scripting/vbs/errobject.h"
+#include "scripting/vbs/fastops.h"
 #include "scripting/vbs/operators.h"
 #include "scripting/vbs/parser.h"
 
@@ -19,6 +20,67 @@ namespace {
 constexpr std::size_t kSegmentSize = 16384;
 constexpr uint64_t kCheckEvery = 4096; // steps between clock readings
 } // namespace
+
+// Reading operands in place ----------------------------------------------------------
+// Defined first so that the hot paths below inline them.
+
+inline const Variant* Interpreter::peekName(const NameExpr& n, Frame& f) {
+    switch (n.scope) {
+    case NameScope::Local: return &f.slots[n.slot].deref();
+    case NameScope::MeField: return &f.me->fields()[std::size_t(n.slot)];
+    case NameScope::Global:
+        // Only a lookup made before and still valid: a first lookup may raise (Option
+        // Explicit) or create the variable, which the general way does.
+        if (n.generation == m_generation && n.symbol &&
+            (n.symbol->kind == Symbol::Kind::Variable || n.symbol->kind == Symbol::Kind::Constant))
+            return n.symbol->variable;
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
+inline const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
+    if (c.args.size() != 1 || c.callee->kind != ExprKind::Name)
+        return nullptr;
+    const Variant* var = peekName(static_cast<const NameExpr&>(*c.callee), f);
+    if (!var || !var->isArray())
+        return nullptr;
+    const ArrayData* a = var->asArray();
+    if (a->upper.size() != 1)
+        return nullptr;
+    const Expr& sub = *c.args[0];
+    const Variant* index = sub.kind == ExprKind::Literal ? &static_cast<const LiteralExpr&>(sub).value
+                           : sub.kind == ExprKind::Name  ? peekName(static_cast<const NameExpr&>(sub), f)
+                                                         : nullptr;
+    int64_t i;
+    if (!index || !fast::whole(*index, i) || i < 0 || i > a->upper[0])
+        return nullptr; // other subscript types and errors: the general way
+    return &a->items[std::size_t(i)];
+}
+
+inline const Variant* Interpreter::peek(const Expr& e, Frame& f) {
+    switch (e.kind) {
+    case ExprKind::Literal: return &static_cast<const LiteralExpr&>(e).value;
+    case ExprKind::Name: return peekName(static_cast<const NameExpr&>(e), f);
+    case ExprKind::Call: return peekElement(static_cast<const CallExpr&>(e), f);
+    default: return nullptr;
+    }
+}
+
+inline Variant Interpreter::evalFast(const Expr& e, Frame& f) {
+    if (const Variant* p = peek(e, f))
+        return *p;
+    if (e.kind == ExprKind::Binary) {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peek(*b.lhs, f);
+        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        Variant v;
+        if (r && fast::binary(b.op, *l, *r, v))
+            return v;
+        return evalBinarySlow(b, f);
+    }
+    return eval(e, f);
+}
 
 // Class instances ------------------------------------------------------------------
 
@@ -467,6 +529,15 @@ Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
 }
 
 bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
+    // A comparison of two numbers read in place: nothing to run, nothing can fail.
+    if (e.kind == ExprKind::Binary && fast::isComparison(static_cast<const BinaryExpr&>(e).op)) {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peek(*b.lhs, f);
+        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        bool result;
+        if (r && fast::compare(b.op, *l, *r, result))
+            return result;
+    }
     if (!f.resumeNext) {
         Variant v = evalScalar(e, f);
         if (v.tag() == Tag::Boolean)
@@ -728,7 +799,7 @@ void Interpreter::execAssign(const AssignStmt& s, Frame& f) {
     if (!s.isSet && !s.appendPiece && s.target->kind == ExprKind::Name &&
         static_cast<const NameExpr&>(*s.target).scope == NameScope::Local) {
         // The common "local = value": no lookup, no object or array checks when plain.
-        Variant v = eval(*s.value, f);
+        Variant v = evalFast(*s.value, f);
         Variant& dst = f.slots[static_cast<const NameExpr&>(*s.target).slot].deref();
         if (v.tag() < Tag::String && dst.tag() != Tag::Array) {
             dst = std::move(v);
@@ -761,8 +832,27 @@ void Interpreter::execAssign(const AssignStmt& s, Frame& f) {
         assign(*s.target, std::move(joined), false, f);
         return;
     }
-    Variant value = eval(*s.value, f);
+    Variant value = evalFast(*s.value, f);
+    if (!s.isSet && s.target->kind == ExprKind::Call &&
+        assignElementFast(static_cast<const CallExpr&>(*s.target), value, f))
+        return;
     assign(*s.target, std::move(value), s.isSet, f);
+}
+
+// "a(i) = plain value" on a one-dimensional array variable whose storage is not shared:
+// written in place. False (value untouched) for anything the general assignment must do.
+bool Interpreter::assignElementFast(const CallExpr& target, Variant& value, Frame& f) {
+    if (value.tag() >= Tag::String || target.callee->kind != ExprKind::Name)
+        return false; // strings are checked for length, objects give their default value
+    const Variant* var = peekName(static_cast<const NameExpr&>(*target.callee), f);
+    if (!var || !var->isArray() || var->asArray()->refs - var->asArray()->locks > 1)
+        return false; // shared storage: the general way copies it first
+    const Variant* element = peekElement(target, f);
+    if (!element)
+        return false;
+    // The variable is writable storage; peek() hands it out read-only.
+    *const_cast<Variant*>(element) = std::move(value);
+    return true;
 }
 
 void Interpreter::execReDim(const ReDimStmt& s, Frame& f) {
@@ -1026,6 +1116,15 @@ Variant Interpreter::eval(const Expr& e, Frame& f) {
 }
 
 Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
+    const Variant* l = peek(*b.lhs, f);
+    const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+    Variant v;
+    if (r && fast::binary(b.op, *l, *r, v))
+        return v;
+    return evalBinarySlow(b, f);
+}
+
+Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f) {
     if (b.op == BinaryOp::Is) {
         const Variant l = eval(*b.lhs, f);
         const Variant r = eval(*b.rhs, f);
@@ -1033,7 +1132,9 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
             raise(err::ObjectRequired);
         return Variant::boolean(l.deref().asObject() == r.deref().asObject());
     }
-    // Locals and literals are read in place rather than copied.
+    // Operands that can be read in place are not copied. The left one is copied after
+    // all when the right one runs code, which may change it: the left operand's value
+    // is the one it had before the right one was evaluated.
     Variant lTemp, rTemp;
     const Variant* lp = peek(*b.lhs, f);
     if (!lp || lp->isObject()) {
@@ -1042,81 +1143,19 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
     }
     const Variant* rp = peek(*b.rhs, f);
     if (!rp || rp->isObject()) {
+        if (lp != &lTemp) {
+            lTemp = *lp;
+            lp = &lTemp;
+        }
         rTemp = rp ? defaultOf(*rp) : evalScalar(*b.rhs, f);
         rp = &rTemp;
     }
     const Variant& l = *lp;
     const Variant& r = *rp;
-    const Tag lt = l.tag(), rt = r.tag();
-    if (lt == Tag::Integer && rt == Tag::Integer) {
-        const int32_t x = l.asInteger(), y = r.asInteger();
-        switch (b.op) {
-        case BinaryOp::Add:
-            if (x + y >= -32768 && x + y <= 32767)
-                return Variant::integer(int16_t(x + y));
-            break;
-        case BinaryOp::Sub:
-            if (x - y >= -32768 && x - y <= 32767)
-                return Variant::integer(int16_t(x - y));
-            break;
-        case BinaryOp::Lt: return Variant::boolean(x < y);
-        case BinaryOp::Le: return Variant::boolean(x <= y);
-        case BinaryOp::Gt: return Variant::boolean(x > y);
-        case BinaryOp::Ge: return Variant::boolean(x >= y);
-        case BinaryOp::Eq: return Variant::boolean(x == y);
-        case BinaryOp::Ne: return Variant::boolean(x != y);
-        default: break;
-        }
-    }
-    // Fast paths for the common integer and floating cases; anything unusual (overflow,
-    // strings, Null, dates) goes the general way.
-    if ((lt == Tag::Long || lt == Tag::Integer) && (rt == Tag::Long || rt == Tag::Integer) &&
-        (lt == Tag::Long || rt == Tag::Long)) {
-        const int64_t x = lt == Tag::Long ? l.asLong() : l.asInteger();
-        const int64_t y = rt == Tag::Long ? r.asLong() : r.asInteger();
-        switch (b.op) {
-        case BinaryOp::Add:
-            if (x + y >= INT32_MIN && x + y <= INT32_MAX)
-                return Variant::longValue(int32_t(x + y));
-            break;
-        case BinaryOp::Sub:
-            if (x - y >= INT32_MIN && x - y <= INT32_MAX)
-                return Variant::longValue(int32_t(x - y));
-            break;
-        case BinaryOp::Lt: return Variant::boolean(x < y);
-        case BinaryOp::Le: return Variant::boolean(x <= y);
-        case BinaryOp::Gt: return Variant::boolean(x > y);
-        case BinaryOp::Ge: return Variant::boolean(x >= y);
-        case BinaryOp::Eq: return Variant::boolean(x == y);
-        case BinaryOp::Ne: return Variant::boolean(x != y);
-        default: break;
-        }
-    } else if ((lt == Tag::Double || rt == Tag::Double) &&
-               (lt == Tag::Double || lt == Tag::Long || lt == Tag::Integer) &&
-               (rt == Tag::Double || rt == Tag::Long || rt == Tag::Integer)) {
-        const double x = lt == Tag::Double ? l.asDouble() : lt == Tag::Long ? l.asLong() : l.asInteger();
-        const double y = rt == Tag::Double ? r.asDouble() : rt == Tag::Long ? r.asLong() : r.asInteger();
-        switch (b.op) {
-        case BinaryOp::Add:
-            if (std::isfinite(x + y))
-                return Variant::dbl(x + y);
-            break;
-        case BinaryOp::Sub:
-            if (std::isfinite(x - y))
-                return Variant::dbl(x - y);
-            break;
-        case BinaryOp::Mul:
-            if (std::isfinite(x * y))
-                return Variant::dbl(x * y);
-            break;
-        case BinaryOp::Lt: return Variant::boolean(x < y);
-        case BinaryOp::Le: return Variant::boolean(x <= y);
-        case BinaryOp::Gt: return Variant::boolean(x > y);
-        case BinaryOp::Ge: return Variant::boolean(x >= y);
-        case BinaryOp::Eq: return Variant::boolean(x == y);
-        case BinaryOp::Ne: return Variant::boolean(x != y);
-        default: break;
-        }
+    {
+        Variant v;
+        if (fast::binary(b.op, l, r, v))
+            return v;
     }
     switch (b.op) {
     case BinaryOp::Concat: {
@@ -1186,6 +1225,8 @@ Variant Interpreter::callSymbol(const Symbol& s, const std::u16string& name,
 }
 
 Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
+    if (const Variant* element = peekElement(c, f))
+        return *element;
     const Expr& callee = *c.callee;
     if (callee.kind == ExprKind::Member) {
         return evalMember(static_cast<const MemberExpr&>(callee), f, InvokeKind::Method, &c.args,
