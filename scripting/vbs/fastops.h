@@ -12,10 +12,14 @@
 #include <cmath>
 #include <cstdint>
 
+// The compiler's size heuristics keep these out of line otherwise, which costs more than
+// the operation itself.
+#define VBS_HOT_INLINE [[gnu::always_inline]] inline
+
 namespace vbs::fast {
 
 // Integer or Long: the value; false for any other subtype.
-inline bool whole(const Variant& v, int64_t& out) {
+VBS_HOT_INLINE bool whole(const Variant& v, int64_t& out) {
     switch (v.tag()) {
     case Variant::Tag::Integer: out = v.asInteger(); return true;
     case Variant::Tag::Long: out = v.asLong(); return true;
@@ -24,7 +28,7 @@ inline bool whole(const Variant& v, int64_t& out) {
 }
 
 // Integer, Long or Double: the value as a double; false for any other subtype.
-inline bool real(const Variant& v, double& out) {
+VBS_HOT_INLINE bool real(const Variant& v, double& out) {
     switch (v.tag()) {
     case Variant::Tag::Integer: out = v.asInteger(); return true;
     case Variant::Tag::Long: out = v.asLong(); return true;
@@ -33,9 +37,9 @@ inline bool real(const Variant& v, double& out) {
     }
 }
 
-inline bool isComparison(BinaryOp op) { return op >= BinaryOp::Eq && op <= BinaryOp::Ge; }
+VBS_HOT_INLINE bool isComparison(BinaryOp op) { return op >= BinaryOp::Eq && op <= BinaryOp::Ge; }
 
-template <typename T> inline bool compareWith(BinaryOp op, T x, T y) {
+template <typename T> VBS_HOT_INLINE bool compareWith(BinaryOp op, T x, T y) {
     switch (op) {
     case BinaryOp::Eq: return x == y;
     case BinaryOp::Ne: return x != y;
@@ -49,7 +53,7 @@ template <typename T> inline bool compareWith(BinaryOp op, T x, T y) {
 // A comparison of two numbers (Integer, Long, Double); false when either is something
 // else. Whole numbers compare exactly, anything with a Double as doubles, as the
 // general comparison does; literals do not matter between two numbers.
-inline bool compare(BinaryOp op, const Variant& l, const Variant& r, bool& out) {
+VBS_HOT_INLINE bool compare(BinaryOp op, const Variant& l, const Variant& r, bool& out) {
     int64_t x, y;
     if (whole(l, x) && whole(r, y)) {
         out = compareWith(op, x, y);
@@ -64,7 +68,7 @@ inline bool compare(BinaryOp op, const Variant& l, const Variant& r, bool& out) 
 }
 
 // Integer results stay Integer while they fit, then Long, as the promotion ladder says.
-inline bool wholeResult(int64_t r, bool bothInteger, Variant& out) {
+VBS_HOT_INLINE bool wholeResult(int64_t r, bool bothInteger, Variant& out) {
     if (bothInteger && r >= -32768 && r <= 32767) {
         out = Variant::integer(int16_t(r));
         return true;
@@ -76,7 +80,7 @@ inline bool wholeResult(int64_t r, bool bothInteger, Variant& out) {
     return false; // overflow: the general rules widen it
 }
 
-inline bool realResult(double r, Variant& out) {
+VBS_HOT_INLINE bool realResult(double r, Variant& out) {
     if (!std::isfinite(r))
         return false;
     out = Variant::dbl(r);
@@ -84,7 +88,7 @@ inline bool realResult(double r, Variant& out) {
 }
 
 // The result of op on two numbers (Integer, Long, Double), or false to go the general way.
-inline bool binary(BinaryOp op, const Variant& l, const Variant& r, Variant& out) {
+VBS_HOT_INLINE bool binary(BinaryOp op, const Variant& l, const Variant& r, Variant& out) {
     if (isComparison(op)) {
         bool b;
         if (!compare(op, l, r, b))

@@ -24,7 +24,7 @@ constexpr uint64_t kCheckEvery = 4096; // steps between clock readings
 // Reading operands in place ----------------------------------------------------------
 // Defined first so that the hot paths below inline them.
 
-inline const Variant* Interpreter::peekName(const NameExpr& n, Frame& f) {
+VBS_HOT_INLINE const Variant* Interpreter::peekName(const NameExpr& n, Frame& f) {
     switch (n.scope) {
     case NameScope::Local: return &f.slots[n.slot].deref();
     case NameScope::MeField: return &f.me->fields()[std::size_t(n.slot)];
@@ -39,7 +39,7 @@ inline const Variant* Interpreter::peekName(const NameExpr& n, Frame& f) {
     }
 }
 
-inline const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
+VBS_HOT_INLINE const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
     if (c.args.size() != 1 || c.callee->kind != ExprKind::Name)
         return nullptr;
     const Variant* var = peekName(static_cast<const NameExpr&>(*c.callee), f);
@@ -58,7 +58,7 @@ inline const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
     return &a->items[std::size_t(i)];
 }
 
-inline const Variant* Interpreter::peek(const Expr& e, Frame& f) {
+VBS_HOT_INLINE const Variant* Interpreter::peek(const Expr& e, Frame& f) {
     switch (e.kind) {
     case ExprKind::Literal: return &static_cast<const LiteralExpr&>(e).value;
     case ExprKind::Name: return peekName(static_cast<const NameExpr&>(e), f);
@@ -67,7 +67,7 @@ inline const Variant* Interpreter::peek(const Expr& e, Frame& f) {
     }
 }
 
-inline Variant Interpreter::evalFast(const Expr& e, Frame& f) {
+VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
     if (const Variant* p = peek(e, f))
         return *p;
     if (e.kind == ExprKind::Binary) {
