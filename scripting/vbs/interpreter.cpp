@@ -509,25 +509,6 @@ void Interpreter::annotate(ScriptError& e, const Stmt& s, const Frame& f) {
 
 void Interpreter::recordError(const ScriptError& e) { m_err->set(e); }
 
-Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
-    for (const StmtPtr& s : block) {
-        Flow flow;
-        try {
-            flow = exec(*s, f);
-        } catch (ScriptError& e) {
-            annotate(e, *s, f);
-            if (f.resumeNext && !e.fatal) {
-                recordError(e);
-                continue;
-            }
-            throw;
-        }
-        if (flow != Flow::Normal)
-            return flow;
-    }
-    return Flow::Normal;
-}
-
 bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
     // A comparison of two numbers read in place: nothing to run, nothing can fail.
     if (e.kind == ExprKind::Binary && fast::isComparison(static_cast<const BinaryExpr&>(e).op)) {
@@ -557,9 +538,39 @@ bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
     }
 }
 
-Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
+// "local = x" where x is read in place or is arithmetic on such operands, done without
+// any call; false (nothing evaluated) for every other assignment.
+VBS_HOT_INLINE bool Interpreter::assignLocalFast(const AssignStmt& s, Frame& f) {
+    if (s.isSet || s.appendPiece || s.target->kind != ExprKind::Name ||
+        static_cast<const NameExpr&>(*s.target).scope != NameScope::Local)
+        return false;
+    const Expr& e = *s.value;
+    Variant v;
+    if (const Variant* p = peek(e, f)) {
+        v = *p;
+    } else if (e.kind == ExprKind::Binary) {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peek(*b.lhs, f);
+        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        if (!r || !fast::binary(b.op, *l, *r, v))
+            return false;
+    } else {
+        return false;
+    }
+    Variant& dst = f.slots[static_cast<const NameExpr&>(*s.target).slot].deref();
+    if (v.tag() < Tag::String && dst.tag() != Tag::Array)
+        dst = std::move(v);
+    else
+        store(dst, prepareValue(std::move(v), false));
+    return true;
+}
+
+VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
     switch (s.kind) {
-    case StmtKind::Assign: execAssign(static_cast<const AssignStmt&>(s), f); return Flow::Normal;
+    case StmtKind::Assign:
+        if (!assignLocalFast(static_cast<const AssignStmt&>(s), f))
+            execAssign(static_cast<const AssignStmt&>(s), f);
+        return Flow::Normal;
     case StmtKind::Call: {
         const Expr& call = *static_cast<const CallStmt&>(s).call;
         if (call.kind == ExprKind::Member) {
@@ -600,6 +611,25 @@ Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
         f.slots[w.slot] = Variant();
         return flow;
     }
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
+    for (const StmtPtr& s : block) {
+        Flow flow;
+        try {
+            flow = exec(*s, f);
+        } catch (ScriptError& e) {
+            annotate(e, *s, f);
+            if (f.resumeNext && !e.fatal) {
+                recordError(e);
+                continue;
+            }
+            throw;
+        }
+        if (flow != Flow::Normal)
+            return flow;
     }
     return Flow::Normal;
 }
