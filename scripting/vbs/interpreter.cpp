@@ -82,6 +82,19 @@ VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
     return eval(e, f);
 }
 
+// A call's slots, in the common case where the current segment has room.
+VBS_HOT_INLINE Variant* Interpreter::allocSlots(int count) {
+    if (count > 0 && m_segment < m_segments.size()) {
+        Segment& s = m_segments[m_segment];
+        if (s.size - s.used >= std::size_t(count)) {
+            Variant* p = s.data.get() + s.used;
+            s.used += std::size_t(count);
+            return p;
+        }
+    }
+    return allocSlotsSlow(count);
+}
+
 // Class instances ------------------------------------------------------------------
 
 ClassInstance::ClassInstance(Interpreter& interp, const ClassDef& cls)
@@ -425,7 +438,7 @@ Variant Interpreter::evalCode(Frame& caller, std::u16string_view expression) {
 
 // Frames ----------------------------------------------------------------------------------
 
-Variant* Interpreter::allocSlots(int count) {
+Variant* Interpreter::allocSlotsSlow(int count) {
     if (count <= 0)
         return nullptr;
     const std::size_t n = std::size_t(count);
@@ -1504,7 +1517,7 @@ Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
                     }
                 }
             }
-            slots[i] = eval(e, caller);
+            slots[i] = evalFast(e, caller);
         }
     } catch (...) {
         freeSlots(slots, p.slotCount);
@@ -1541,7 +1554,8 @@ Variant Interpreter::runFrame(const Procedure& p, ClassInstance* me, Variant* sl
     Variant keepMe = me ? Variant::object(me) : Variant(); // Me lives as long as the call
     ++m_depth;
     try {
-        initFrame(p, slots);
+        if (!p.arrays.empty() || !p.consts.empty())
+            initFrame(p, slots);
         execBlock(p.body, f);
     } catch (...) {
         --m_depth;

@@ -264,6 +264,7 @@ private:
 
     // Frames.
     Variant* allocSlots(int count);
+    Variant* allocSlotsSlow(int count);
     void freeSlots(Variant* base, int count);
     void initFrame(const Procedure& p, Variant* slots);
     void tick() {
