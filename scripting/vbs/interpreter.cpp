@@ -522,7 +522,7 @@ void Interpreter::annotate(ScriptError& e, const Stmt& s, const Frame& f) {
 
 void Interpreter::recordError(const ScriptError& e) { m_err->set(e); }
 
-bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
+VBS_HOT_INLINE bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
     // A comparison of two numbers read in place: nothing to run, nothing can fail.
     if (e.kind == ExprKind::Binary && fast::isComparison(static_cast<const BinaryExpr&>(e).op)) {
         const auto& b = static_cast<const BinaryExpr&>(e);
@@ -532,6 +532,10 @@ bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
         if (r && fast::compare(b.op, *l, *r, result))
             return result;
     }
+    return conditionSlow(e, f, onError);
+}
+
+bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
     if (!f.resumeNext) {
         Variant v = evalScalar(e, f);
         if (v.tag() == Tag::Boolean)
@@ -550,6 +554,7 @@ bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
         return onError;
     }
 }
+
 
 // "local = x" where x is read in place or is arithmetic on such operands, done without
 // any call; false (nothing evaluated) for every other assignment.

@@ -179,6 +179,7 @@ private:
     void execReDim(const ReDimStmt& s, Frame& f);
     void execErase(const EraseStmt& s, Frame& f);
     bool condition(const Expr& e, Frame& f, bool onError);
+    bool conditionSlow(const Expr& e, Frame& f, bool onError);
     void annotate(ScriptError& e, const Stmt& s, const Frame& f);
     void recordError(const ScriptError& e);
 
