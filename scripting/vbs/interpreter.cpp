@@ -1907,6 +1907,11 @@ void Interpreter::assign(const Expr& target, Variant value, bool isSet, Frame& f
                 *arrayElement(*t.var, c.args, f, true) = std::move(v);
                 return;
             }
+            if (!isSet && t.symbol && t.symbol->kind == Symbol::Kind::Builtin &&
+                sameName(t.symbol->builtin->name, u"Mid")) {
+                assignMid(c, std::move(value), f);
+                return;
+            }
         }
         std::vector<Argument> args;
         evalArguments(c.args, f, args, false);
@@ -1981,6 +1986,51 @@ void Interpreter::assign(const Expr& target, Variant value, bool isSet, Frame& f
     }
     default: raise(err::IllegalAssignment);
     }
+}
+
+// "Mid(variable, start[, length]) = text": overwrites characters of the variable's text
+// from start on with the first characters of text, at most length of them and never past
+// the end: the text keeps its length.
+void Interpreter::assignMid(const CallExpr& c, Variant value, Frame& f) {
+    static const std::u16string kName = u"Mid";
+    if (c.args.size() < 2 || c.args.size() > 3)
+        raise(err::WrongArgCount, kName);
+    std::vector<Argument> args;
+    evalArguments(c.args, f, args, true); // the variable by reference
+    try {
+        const auto given = [&](std::size_t i) -> const Variant* {
+            if (i >= args.size())
+                return nullptr;
+            const Variant& v = (args[i].ref ? *args[i].ref : args[i].value).deref();
+            return v.tag() == Tag::Error ? nullptr : &v;
+        };
+        Variant* var = args[0].ref;
+        if (!var)
+            raise(err::IllegalAssignment, kName);
+        const Variant* startArg = given(1);
+        if (!startArg)
+            raise(err::InvalidCall, kName);
+        const int32_t start = toLong(valueOf(*startArg));
+        const Variant* lengthArg = given(2);
+        const int32_t length = lengthArg ? toLong(valueOf(*lengthArg)) : INT32_MAX;
+        const Variant current = valueOf(*var);
+        const Variant piece = valueOf(value);
+        if (current.isNull() || piece.isNull())
+            raise(err::InvalidUseOfNull, kName);
+        std::u16string text = current.isString() ? std::u16string(current.text()) : toString(current);
+        const std::u16string with = piece.isString() ? std::u16string(piece.text()) : toString(piece);
+        if (start < 1 || std::size_t(start) > text.size() || length < 0)
+            raise(err::InvalidCall, kName);
+        const std::size_t from = std::size_t(start - 1);
+        const std::size_t count =
+            std::min({with.size(), text.size() - from, std::size_t(length)});
+        text.replace(from, count, with, 0, count);
+        store(*var, Variant::string(std::move(text)));
+    } catch (...) {
+        releaseArguments(args);
+        throw;
+    }
+    releaseArguments(args);
 }
 
 // Random numbers: the language's own generator, so that seeded sequences repeat.

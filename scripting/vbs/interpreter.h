@@ -258,6 +258,7 @@ private:
 
     // Assignment.
     void assign(const Expr& target, Variant value, bool isSet, Frame& f);
+    void assignMid(const CallExpr& target, Variant value, Frame& f);
     void store(Variant& dst, Variant value);
     Variant prepareValue(Variant value, bool isSet);
     Variant* elementRef(Variant& arrayVar, std::span<Argument> subscripts);
