@@ -33,5 +33,9 @@ Class Tool
 End Class
 Set t = New Tool
 WScript.Echo t.Describe(, "b"), t.Describe("a", ) ' expect: Error/String String/Error
+' A comma at the end of a statement's argument list leaves the last one out.
+Sub Trail(a, b, c) : WScript.Echo VarType(a), VarType(b), VarType(c) : End Sub
+Trail 1, ,                                  ' expect: 2 10 10
+If True Then Trail , 2, Else Trail 0, 0, 0  ' expect: 10 2 10
 ' Leaving one out still counts as an argument.
 Show 1, , 3, ' expect runtime error 450: Wrong number of arguments or invalid property assignment
