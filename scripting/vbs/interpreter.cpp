@@ -556,12 +556,9 @@ bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
 }
 
 
-// "local = x" where x is read in place or is arithmetic on such operands, done without
-// any call; false (nothing evaluated) for every other assignment.
-VBS_HOT_INLINE bool Interpreter::assignLocalFast(const AssignStmt& s, Frame& f) {
-    if (s.isSet || s.appendPiece || s.target->kind != ExprKind::Name ||
-        static_cast<const NameExpr&>(*s.target).scope != NameScope::Local)
-        return false;
+// "local = value", the most common statement: the value read in place or computed
+// inline when it can be, and no lookup, object or array checks when it is plain.
+VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, Frame& f) {
     const Expr& e = *s.value;
     Variant v;
     if (const Variant* p = peek(e, f)) {
@@ -571,24 +568,28 @@ VBS_HOT_INLINE bool Interpreter::assignLocalFast(const AssignStmt& s, Frame& f) 
         const Variant* l = peek(*b.lhs, f);
         const Variant* r = l ? peek(*b.rhs, f) : nullptr;
         if (!r || !fast::binary(b.op, *l, *r, v))
-            return false;
+            v = evalBinarySlow(b, f);
     } else {
-        return false;
+        v = eval(e, f);
     }
     Variant& dst = f.slots[static_cast<const NameExpr&>(*s.target).slot].deref();
     if (v.tag() < Tag::String && dst.tag() != Tag::Array)
         dst = std::move(v);
     else
         store(dst, prepareValue(std::move(v), false));
-    return true;
 }
 
 VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
     switch (s.kind) {
-    case StmtKind::Assign:
-        if (!assignLocalFast(static_cast<const AssignStmt&>(s), f))
-            execAssign(static_cast<const AssignStmt&>(s), f);
+    case StmtKind::Assign: {
+        const auto& a = static_cast<const AssignStmt&>(s);
+        if (!a.isSet && !a.appendPiece && a.target->kind == ExprKind::Name &&
+            static_cast<const NameExpr&>(*a.target).scope == NameScope::Local)
+            assignLocal(a, f);
+        else
+            execAssign(a, f);
         return Flow::Normal;
+    }
     case StmtKind::Call: {
         const Expr& call = *static_cast<const CallStmt&>(s).call;
         if (call.kind == ExprKind::Member) {
@@ -844,18 +845,7 @@ Interpreter::Flow Interpreter::execDo(const DoStmt& s, Frame& f) {
 }
 
 void Interpreter::execAssign(const AssignStmt& s, Frame& f) {
-    if (!s.isSet && !s.appendPiece && s.target->kind == ExprKind::Name &&
-        static_cast<const NameExpr&>(*s.target).scope == NameScope::Local) {
-        // The common "local = value": no lookup, no object or array checks when plain.
-        Variant v = evalFast(*s.value, f);
-        Variant& dst = f.slots[static_cast<const NameExpr&>(*s.target).slot].deref();
-        if (v.tag() < Tag::String && dst.tag() != Tag::Array) {
-            dst = std::move(v);
-            return;
-        }
-        store(dst, prepareValue(std::move(v), false));
-        return;
-    }
+    // Plain assignments to locals are assignLocal's.
     if (s.appendPiece) {
         // "x = x & piece": append to x's own string when nobody else holds it.
         Variant piece = evalScalar(*s.appendPiece, f);
