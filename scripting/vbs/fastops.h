@@ -21,32 +21,52 @@ namespace vbs::fast {
 // Integer or Long: the value; false for any other subtype.
 VBS_HOT_INLINE bool whole(const Variant& v, int64_t& out) {
     switch (v.tag()) {
-    case Variant::Tag::Integer: out = v.asInteger(); return true;
-    case Variant::Tag::Long: out = v.asLong(); return true;
-    default: return false;
+    case Variant::Tag::Integer:
+        out = v.asInteger();
+        return true;
+    case Variant::Tag::Long:
+        out = v.asLong();
+        return true;
+    default:
+        return false;
     }
 }
 
 // Integer, Long or Double: the value as a double; false for any other subtype.
 VBS_HOT_INLINE bool real(const Variant& v, double& out) {
     switch (v.tag()) {
-    case Variant::Tag::Integer: out = v.asInteger(); return true;
-    case Variant::Tag::Long: out = v.asLong(); return true;
-    case Variant::Tag::Double: out = v.asDouble(); return true;
-    default: return false;
+    case Variant::Tag::Integer:
+        out = v.asInteger();
+        return true;
+    case Variant::Tag::Long:
+        out = v.asLong();
+        return true;
+    case Variant::Tag::Double:
+        out = v.asDouble();
+        return true;
+    default:
+        return false;
     }
 }
 
-VBS_HOT_INLINE bool isComparison(BinaryOp op) { return op >= BinaryOp::Eq && op <= BinaryOp::Ge; }
+VBS_HOT_INLINE bool isComparison(BinaryOp op) {
+    return op >= BinaryOp::Eq && op <= BinaryOp::Ge;
+}
 
 template <typename T> VBS_HOT_INLINE bool compareWith(BinaryOp op, T x, T y) {
     switch (op) {
-    case BinaryOp::Eq: return x == y;
-    case BinaryOp::Ne: return x != y;
-    case BinaryOp::Lt: return x < y;
-    case BinaryOp::Gt: return x > y;
-    case BinaryOp::Le: return x <= y;
-    default: return x >= y; // Ge
+    case BinaryOp::Eq:
+        return x == y;
+    case BinaryOp::Ne:
+        return x != y;
+    case BinaryOp::Lt:
+        return x < y;
+    case BinaryOp::Gt:
+        return x > y;
+    case BinaryOp::Le:
+        return x <= y;
+    default:
+        return x >= y; // Ge
     }
 }
 
@@ -81,8 +101,7 @@ VBS_HOT_INLINE bool wholeResult(int64_t r, bool bothInteger, Variant& out) {
 }
 
 VBS_HOT_INLINE bool realResult(double r, Variant& out) {
-    if (!std::isfinite(r))
-        return false;
+    if (!std::isfinite(r)) return false;
     out = Variant::dbl(r);
     return true;
 }
@@ -91,32 +110,44 @@ VBS_HOT_INLINE bool realResult(double r, Variant& out) {
 VBS_HOT_INLINE bool binary(BinaryOp op, const Variant& l, const Variant& r, Variant& out) {
     if (isComparison(op)) {
         bool b;
-        if (!compare(op, l, r, b))
-            return false;
+        if (!compare(op, l, r, b)) return false;
         out = Variant::boolean(b);
         return true;
     }
     int64_t x, y;
     if (whole(l, x) && whole(r, y)) {
-        const bool bothInteger = l.tag() == Variant::Tag::Integer && r.tag() == Variant::Tag::Integer;
+        const bool bothInteger =
+            l.tag() == Variant::Tag::Integer && r.tag() == Variant::Tag::Integer;
         switch (op) {
-        case BinaryOp::Add: return wholeResult(x + y, bothInteger, out);
-        case BinaryOp::Sub: return wholeResult(x - y, bothInteger, out);
-        case BinaryOp::Mul: return wholeResult(x * y, bothInteger, out);
-        case BinaryOp::Div: return y != 0 && realResult(double(x) / double(y), out);
-        case BinaryOp::IntDiv: return y != 0 && wholeResult(x / y, bothInteger, out);
-        case BinaryOp::Mod: return y != 0 && wholeResult(x % y, bothInteger, out);
-        default: return false;
+        case BinaryOp::Add:
+            return wholeResult(x + y, bothInteger, out);
+        case BinaryOp::Sub:
+            return wholeResult(x - y, bothInteger, out);
+        case BinaryOp::Mul:
+            return wholeResult(x * y, bothInteger, out);
+        case BinaryOp::Div:
+            return y != 0 && realResult(double(x) / double(y), out);
+        case BinaryOp::IntDiv:
+            return y != 0 && wholeResult(x / y, bothInteger, out);
+        case BinaryOp::Mod:
+            return y != 0 && wholeResult(x % y, bothInteger, out);
+        default:
+            return false;
         }
     }
     double dx, dy;
     if (real(l, dx) && real(r, dy)) {
         switch (op) {
-        case BinaryOp::Add: return realResult(dx + dy, out);
-        case BinaryOp::Sub: return realResult(dx - dy, out);
-        case BinaryOp::Mul: return realResult(dx * dy, out);
-        case BinaryOp::Div: return dy != 0 && realResult(dx / dy, out);
-        default: return false; // \ and Mod round their Double operands first
+        case BinaryOp::Add:
+            return realResult(dx + dy, out);
+        case BinaryOp::Sub:
+            return realResult(dx - dy, out);
+        case BinaryOp::Mul:
+            return realResult(dx * dy, out);
+        case BinaryOp::Div:
+            return dy != 0 && realResult(dx / dy, out);
+        default:
+            return false; // \ and Mod round their Double operands first
         }
     }
     return false;

@@ -555,7 +555,6 @@ bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
     }
 }
 
-
 // "local = value", the most common statement: the value read in place or computed
 // inline when it can be, and no lookup, object or array checks when it is plain.
 VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, Frame& f) {
