@@ -95,6 +95,20 @@ VBS_HOT_INLINE Variant* Interpreter::allocSlots(int count) {
     return allocSlotsSlow(count);
 }
 
+// Gives back the slots of the frame that ends (always the newest).
+VBS_HOT_INLINE void Interpreter::freeSlots(Variant* base, int count) {
+    if (count <= 0)
+        return;
+    // Releasing values may run Class_Terminate, which takes slots above these.
+    for (int i = 0; i < count; ++i) {
+        Variant dead(std::move(base[i]));
+    }
+    Segment& s = m_segments[m_segment];
+    s.used -= std::size_t(count);
+    while (s.used == 0 && m_segment > 0 && m_segments[m_segment].used == 0)
+        --m_segment;
+}
+
 // Class instances ------------------------------------------------------------------
 
 ClassInstance::ClassInstance(Interpreter& interp, const ClassDef& cls)
@@ -462,19 +476,6 @@ Variant* Interpreter::allocSlotsSlow(int count) {
         }
         ++m_segment;
     }
-}
-
-void Interpreter::freeSlots(Variant* base, int count) {
-    if (count <= 0)
-        return;
-    // Releasing values may run Class_Terminate, which takes slots above these.
-    for (int i = 0; i < count; ++i) {
-        Variant dead(std::move(base[i]));
-    }
-    Segment& s = m_segments[m_segment];
-    s.used -= std::size_t(count);
-    while (s.used == 0 && m_segment > 0 && m_segments[m_segment].used == 0)
-        --m_segment;
 }
 
 ArrayData* Interpreter::newArray(std::span<const int32_t> upper) {
@@ -1438,6 +1439,42 @@ Variant Interpreter::callBuiltin(const Builtin& b, std::span<Argument> args, Fra
     }
 }
 
+// Runs a procedure whose parameters are already in its slots; frees the slots.
+VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* me, Variant* slots) {
+    // Besides the call depth, the native stack itself is watched: frames are larger in
+    // instrumented builds and deep expressions take more per call.
+    char here;
+    const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
+    if (m_depth >= m_maxDepth || stackLow) {
+        freeSlots(slots, p.slotCount);
+        raise(err::OutOfStack);
+    }
+    tick();
+    Frame f;
+    f.module = p.chunk->module;
+    f.proc = &p;
+    f.chunk = p.chunk;
+    f.slots = slots;
+    f.me = me;
+    Variant keepMe = me ? Variant::object(me) : Variant(); // Me lives as long as the call
+    ++m_depth;
+    try {
+        if (!p.arrays.empty() || !p.consts.empty())
+            initFrame(p, slots);
+        execBlock(p.body, f);
+    } catch (...) {
+        --m_depth;
+        freeSlots(slots, p.slotCount);
+        throw;
+    }
+    --m_depth;
+    Variant result;
+    if (p.returnSlot >= 0)
+        result = std::move(slots[p.returnSlot]);
+    freeSlots(slots, p.slotCount);
+    return result;
+}
+
 Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
                                      std::span<Argument> args) {
     if (args.size() != p.params.size())
@@ -1526,42 +1563,6 @@ Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
         unlock();
         throw;
     }
-}
-
-// Runs a procedure whose parameters are already in its slots; frees the slots.
-Variant Interpreter::runFrame(const Procedure& p, ClassInstance* me, Variant* slots) {
-    // Besides the call depth, the native stack itself is watched: frames are larger in
-    // instrumented builds and deep expressions take more per call.
-    char here;
-    const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
-    if (m_depth >= m_maxDepth || stackLow) {
-        freeSlots(slots, p.slotCount);
-        raise(err::OutOfStack);
-    }
-    tick();
-    Frame f;
-    f.module = p.chunk->module;
-    f.proc = &p;
-    f.chunk = p.chunk;
-    f.slots = slots;
-    f.me = me;
-    Variant keepMe = me ? Variant::object(me) : Variant(); // Me lives as long as the call
-    ++m_depth;
-    try {
-        if (!p.arrays.empty() || !p.consts.empty())
-            initFrame(p, slots);
-        execBlock(p.body, f);
-    } catch (...) {
-        --m_depth;
-        freeSlots(slots, p.slotCount);
-        throw;
-    }
-    --m_depth;
-    Variant result;
-    if (p.returnSlot >= 0)
-        result = std::move(slots[p.returnSlot]);
-    freeSlots(slots, p.slotCount);
-    return result;
 }
 
 Variant Interpreter::callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f) {
