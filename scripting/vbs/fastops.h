@@ -18,35 +18,30 @@
 
 namespace vbs::fast {
 
-// Integer or Long: the value; false for any other subtype.
+// Integer or Long: the value; false for any other subtype. (Comparisons rather than a
+// switch: a jump table costs more than these two tests.)
 VBS_HOT_INLINE bool whole(const Variant& v, int64_t& out) {
-    switch (v.tag()) {
-    case Variant::Tag::Integer:
+    if (v.tag() == Variant::Tag::Integer) {
         out = v.asInteger();
         return true;
-    case Variant::Tag::Long:
+    }
+    if (v.tag() == Variant::Tag::Long) {
         out = v.asLong();
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 // Integer, Long or Double: the value as a double; false for any other subtype.
 VBS_HOT_INLINE bool real(const Variant& v, double& out) {
-    switch (v.tag()) {
-    case Variant::Tag::Integer:
-        out = v.asInteger();
-        return true;
-    case Variant::Tag::Long:
-        out = v.asLong();
-        return true;
-    case Variant::Tag::Double:
+    if (v.tag() == Variant::Tag::Double) {
         out = v.asDouble();
         return true;
-    default:
-        return false;
     }
+    int64_t i;
+    if (!whole(v, i)) return false;
+    out = double(i);
+    return true;
 }
 
 VBS_HOT_INLINE bool isComparison(BinaryOp op) {

@@ -24,19 +24,22 @@ constexpr uint64_t kCheckEvery = 4096; // steps between clock readings
 // Reading operands in place ----------------------------------------------------------
 // Defined first so that the hot paths below inline them.
 
+// Tests in order of frequency rather than a switch: a jump table costs more than the
+// two or three comparisons these need.
 VBS_HOT_INLINE const Variant* Interpreter::peekName(const NameExpr& n, Frame& f) {
-    switch (n.scope) {
-    case NameScope::Local: return &f.slots[n.slot].deref();
-    case NameScope::MeField: return &f.me->fields()[std::size_t(n.slot)];
-    case NameScope::Global:
+    if (n.scope == NameScope::Local)
+        return &f.slots[n.slot].deref();
+    if (n.scope == NameScope::Global) {
         // Only a lookup made before and still valid: a first lookup may raise (Option
         // Explicit) or create the variable, which the general way does.
         if (n.generation == m_generation && n.symbol &&
             (n.symbol->kind == Symbol::Kind::Variable || n.symbol->kind == Symbol::Kind::Constant))
             return n.symbol->variable;
         return nullptr;
-    default: return nullptr;
     }
+    if (n.scope == NameScope::MeField)
+        return &f.me->fields()[std::size_t(n.slot)];
+    return nullptr;
 }
 
 VBS_HOT_INLINE const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
@@ -59,12 +62,13 @@ VBS_HOT_INLINE const Variant* Interpreter::peekElement(const CallExpr& c, Frame&
 }
 
 VBS_HOT_INLINE const Variant* Interpreter::peek(const Expr& e, Frame& f) {
-    switch (e.kind) {
-    case ExprKind::Literal: return &static_cast<const LiteralExpr&>(e).value;
-    case ExprKind::Name: return peekName(static_cast<const NameExpr&>(e), f);
-    case ExprKind::Call: return peekElement(static_cast<const CallExpr&>(e), f);
-    default: return nullptr;
-    }
+    if (e.kind == ExprKind::Name)
+        return peekName(static_cast<const NameExpr&>(e), f);
+    if (e.kind == ExprKind::Literal)
+        return &static_cast<const LiteralExpr&>(e).value;
+    if (e.kind == ExprKind::Call)
+        return peekElement(static_cast<const CallExpr&>(e), f);
+    return nullptr;
 }
 
 VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
@@ -558,38 +562,52 @@ bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
 
 // "local = value", the most common statement: the value read in place or computed
 // inline when it can be, and no lookup, object or array checks when it is plain.
-VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, Frame& f) {
+VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Frame& f) {
     const Expr& e = *s.value;
-    Variant v;
-    if (const Variant* p = peek(e, f)) {
-        v = *p;
-    } else if (e.kind == ExprKind::Binary) {
+    Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
+    if (e.kind == ExprKind::Binary && dst.tag() < Tag::String) {
+        // Arithmetic on two numbers straight into the variable; the operator reads both
+        // operands before it writes, and writes nothing when it declines.
         const auto& b = static_cast<const BinaryExpr&>(e);
         const Variant* l = peek(*b.lhs, f);
         const Variant* r = l ? peek(*b.rhs, f) : nullptr;
-        if (!r || !fast::binary(b.op, *l, *r, v))
-            v = evalBinarySlow(b, f);
-    } else {
-        v = eval(e, f);
+        if (r && fast::binary(b.op, *l, *r, dst))
+            return;
     }
-    Variant& dst = f.slots[static_cast<const NameExpr&>(*s.target).slot].deref();
-    if (v.tag() < Tag::String && dst.tag() != Tag::Array)
-        dst = std::move(v);
+    Variant v;
+    if (const Variant* p = peek(e, f))
+        v = *p;
+    else if (e.kind == ExprKind::Binary)
+        v = evalBinarySlow(static_cast<const BinaryExpr&>(e), f);
     else
-        store(dst, prepareValue(std::move(v), false));
+        v = eval(e, f);
+    Variant& target = f.slots[slot].deref(); // the value may have run code
+    if (v.tag() < Tag::String && target.tag() != Tag::Array)
+        target = std::move(v);
+    else
+        store(target, prepareValue(std::move(v), false));
+}
+
+static int classifyAssignment(const AssignStmt& a) {
+    if (a.isSet || a.appendPiece || a.target->kind != ExprKind::Name)
+        return -1;
+    const auto& n = static_cast<const NameExpr&>(*a.target);
+    return n.scope == NameScope::Local ? n.slot : -1;
 }
 
 VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
-    switch (s.kind) {
-    case StmtKind::Assign: {
+    if (s.kind == StmtKind::Assign) { // the most common statement, before the jump table
         const auto& a = static_cast<const AssignStmt&>(s);
-        if (!a.isSet && !a.appendPiece && a.target->kind == ExprKind::Name &&
-            static_cast<const NameExpr&>(*a.target).scope == NameScope::Local)
-            assignLocal(a, f);
+        if (a.localSlot == AssignStmt::kUnclassified)
+            a.localSlot = classifyAssignment(a);
+        if (a.localSlot >= 0)
+            assignLocal(a, a.localSlot, f);
         else
             execAssign(a, f);
         return Flow::Normal;
     }
+    switch (s.kind) {
+    case StmtKind::Assign: break; // above
     case StmtKind::Call: {
         const Expr& call = *static_cast<const CallStmt&>(s).call;
         if (call.kind == ExprKind::Member) {

@@ -175,7 +175,7 @@ private:
     Flow execForEach(const ForEachStmt& s, Frame& f);
     Flow execDo(const DoStmt& s, Frame& f);
     void execAssign(const AssignStmt& s, Frame& f);
-    void assignLocal(const AssignStmt& s, Frame& f);
+    void assignLocal(const AssignStmt& s, int slot, Frame& f);
     void execReDim(const ReDimStmt& s, Frame& f);
     void execErase(const EraseStmt& s, Frame& f);
     bool condition(const Expr& e, Frame& f, bool onError);
