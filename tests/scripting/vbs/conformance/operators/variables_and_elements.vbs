@@ -22,6 +22,16 @@ Promotions        ' expect: Long 32768 Long -32769 Long 40000 Long 32768
                   ' expect: Double 2147483648 Double 4294967296 Double 3.5 Integer 1 Long 14285 Double 8.5
                   ' expect: True True True False Boolean
                   ' expect: Integer 400
+' The variable being assigned may be either operand, or hold a text before.
+Sub SelfReference()
+    Dim x, y
+    x = 3 : x = 10 - x : y = x
+    x = 2.5 : x = x * x : y = y & " " & x
+    x = "text" : x = 1 + 2 : y = y & " " & x & " " & TypeName(x)
+    x = 7 : x = x > 5 : y = y & " " & x
+    WScript.Echo y
+End Sub
+SelfReference     ' expect: 7 6.25 3 Integer True
 ' Errors from variables are the operators' own.
 Sub Failures()
     On Error Resume Next
