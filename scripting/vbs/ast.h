@@ -125,6 +125,10 @@ struct AssignStmt : Stmt {
     bool isSet = false;
     // "x = x & y" on a local or global: appended in place.
     const Expr* appendPiece = nullptr;
+    // Filled in when first run: the frame slot of a plain "local = value" (not Set, not
+    // an append), -1 for every other assignment.
+    static constexpr int kUnclassified = -2;
+    mutable int localSlot = kUnclassified;
 };
 
 struct CallStmt : Stmt {

@@ -3,6 +3,7 @@
 #include "scripting/vbs/builtins/builtins.h"
 #include "scripting/vbs/conversion.h"
 #include "scripting/vbs/errobject.h"
+#include "scripting/vbs/fastops.h"
 #include "scripting/vbs/operators.h"
 #include "scripting/vbs/parser.h"
 
@@ -19,6 +20,98 @@ namespace {
 constexpr std::size_t kSegmentSize = 16384;
 constexpr uint64_t kCheckEvery = 4096; // steps between clock readings
 } // namespace
+
+// Reading operands in place ----------------------------------------------------------
+// Defined first so that the hot paths below inline them.
+
+// Tests in order of frequency rather than a switch: a jump table costs more than the
+// two or three comparisons these need.
+VBS_HOT_INLINE const Variant* Interpreter::peekName(const NameExpr& n, Frame& f) {
+    if (n.scope == NameScope::Local)
+        return &f.slots[n.slot].deref();
+    if (n.scope == NameScope::Global) {
+        // Only a lookup made before and still valid: a first lookup may raise (Option
+        // Explicit) or create the variable, which the general way does.
+        if (n.generation == m_generation && n.symbol &&
+            (n.symbol->kind == Symbol::Kind::Variable || n.symbol->kind == Symbol::Kind::Constant))
+            return n.symbol->variable;
+        return nullptr;
+    }
+    if (n.scope == NameScope::MeField)
+        return &f.me->fields()[std::size_t(n.slot)];
+    return nullptr;
+}
+
+VBS_HOT_INLINE const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
+    if (c.args.size() != 1 || c.callee->kind != ExprKind::Name)
+        return nullptr;
+    const Variant* var = peekName(static_cast<const NameExpr&>(*c.callee), f);
+    if (!var || !var->isArray())
+        return nullptr;
+    const ArrayData* a = var->asArray();
+    if (a->upper.size() != 1)
+        return nullptr;
+    const Expr& sub = *c.args[0];
+    const Variant* index = sub.kind == ExprKind::Literal ? &static_cast<const LiteralExpr&>(sub).value
+                           : sub.kind == ExprKind::Name  ? peekName(static_cast<const NameExpr&>(sub), f)
+                                                         : nullptr;
+    int64_t i;
+    if (!index || !fast::whole(*index, i) || i < 0 || i > a->upper[0])
+        return nullptr; // other subscript types and errors: the general way
+    return &a->items[std::size_t(i)];
+}
+
+VBS_HOT_INLINE const Variant* Interpreter::peek(const Expr& e, Frame& f) {
+    if (e.kind == ExprKind::Name)
+        return peekName(static_cast<const NameExpr&>(e), f);
+    if (e.kind == ExprKind::Literal)
+        return &static_cast<const LiteralExpr&>(e).value;
+    if (e.kind == ExprKind::Call)
+        return peekElement(static_cast<const CallExpr&>(e), f);
+    return nullptr;
+}
+
+VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
+    if (const Variant* p = peek(e, f))
+        return *p;
+    if (e.kind == ExprKind::Binary) {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peek(*b.lhs, f);
+        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        Variant v;
+        if (r && fast::binary(b.op, *l, *r, v))
+            return v;
+        return evalBinarySlow(b, f);
+    }
+    return eval(e, f);
+}
+
+// A call's slots, in the common case where the current segment has room.
+VBS_HOT_INLINE Variant* Interpreter::allocSlots(int count) {
+    if (count > 0 && m_segment < m_segments.size()) {
+        Segment& s = m_segments[m_segment];
+        if (s.size - s.used >= std::size_t(count)) {
+            Variant* p = s.data.get() + s.used;
+            s.used += std::size_t(count);
+            return p;
+        }
+    }
+    return allocSlotsSlow(count);
+}
+
+// Gives back the slots of the frame that ends (always the newest).
+VBS_HOT_INLINE void Interpreter::freeSlots(Variant* base, int count) {
+    if (count <= 0)
+        return;
+    // Releasing values may run Class_Terminate, which takes slots above these.
+    for (int i = 0; i < count; ++i) {
+        Variant dead(std::move(base[i]));
+    }
+    Segment& s = m_segments[m_segment];
+    s.used -= std::size_t(count);
+    while (s.used == 0 && m_segment > 0 && m_segments[m_segment].used == 0)
+        --m_segment;
+}
 
 // Class instances ------------------------------------------------------------------
 
@@ -363,7 +456,7 @@ Variant Interpreter::evalCode(Frame& caller, std::u16string_view expression) {
 
 // Frames ----------------------------------------------------------------------------------
 
-Variant* Interpreter::allocSlots(int count) {
+Variant* Interpreter::allocSlotsSlow(int count) {
     if (count <= 0)
         return nullptr;
     const std::size_t n = std::size_t(count);
@@ -387,19 +480,6 @@ Variant* Interpreter::allocSlots(int count) {
         }
         ++m_segment;
     }
-}
-
-void Interpreter::freeSlots(Variant* base, int count) {
-    if (count <= 0)
-        return;
-    // Releasing values may run Class_Terminate, which takes slots above these.
-    for (int i = 0; i < count; ++i) {
-        Variant dead(std::move(base[i]));
-    }
-    Segment& s = m_segments[m_segment];
-    s.used -= std::size_t(count);
-    while (s.used == 0 && m_segment > 0 && m_segments[m_segment].used == 0)
-        --m_segment;
 }
 
 ArrayData* Interpreter::newArray(std::span<const int32_t> upper) {
@@ -447,26 +527,20 @@ void Interpreter::annotate(ScriptError& e, const Stmt& s, const Frame& f) {
 
 void Interpreter::recordError(const ScriptError& e) { m_err->set(e); }
 
-Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
-    for (const StmtPtr& s : block) {
-        Flow flow;
-        try {
-            flow = exec(*s, f);
-        } catch (ScriptError& e) {
-            annotate(e, *s, f);
-            if (f.resumeNext && !e.fatal) {
-                recordError(e);
-                continue;
-            }
-            throw;
-        }
-        if (flow != Flow::Normal)
-            return flow;
+VBS_HOT_INLINE bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
+    // A comparison of two numbers read in place: nothing to run, nothing can fail.
+    if (e.kind == ExprKind::Binary && fast::isComparison(static_cast<const BinaryExpr&>(e).op)) {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peek(*b.lhs, f);
+        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        bool result;
+        if (r && fast::compare(b.op, *l, *r, result))
+            return result;
     }
-    return Flow::Normal;
+    return conditionSlow(e, f, onError);
 }
 
-bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
+bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
     if (!f.resumeNext) {
         Variant v = evalScalar(e, f);
         if (v.tag() == Tag::Boolean)
@@ -486,9 +560,54 @@ bool Interpreter::condition(const Expr& e, Frame& f, bool onError) {
     }
 }
 
-Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
+// "local = value", the most common statement: the value read in place or computed
+// inline when it can be, and no lookup, object or array checks when it is plain.
+VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Frame& f) {
+    const Expr& e = *s.value;
+    Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
+    if (e.kind == ExprKind::Binary && dst.tag() < Tag::String) {
+        // Arithmetic on two numbers straight into the variable; the operator reads both
+        // operands before it writes, and writes nothing when it declines.
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peek(*b.lhs, f);
+        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        if (r && fast::binary(b.op, *l, *r, dst))
+            return;
+    }
+    Variant v;
+    if (const Variant* p = peek(e, f))
+        v = *p;
+    else if (e.kind == ExprKind::Binary)
+        v = evalBinarySlow(static_cast<const BinaryExpr&>(e), f);
+    else
+        v = eval(e, f);
+    Variant& target = f.slots[slot].deref(); // the value may have run code
+    if (v.tag() < Tag::String && target.tag() != Tag::Array)
+        target = std::move(v);
+    else
+        store(target, prepareValue(std::move(v), false));
+}
+
+static int classifyAssignment(const AssignStmt& a) {
+    if (a.isSet || a.appendPiece || a.target->kind != ExprKind::Name)
+        return -1;
+    const auto& n = static_cast<const NameExpr&>(*a.target);
+    return n.scope == NameScope::Local ? n.slot : -1;
+}
+
+VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
+    if (s.kind == StmtKind::Assign) { // the most common statement, before the jump table
+        const auto& a = static_cast<const AssignStmt&>(s);
+        if (a.localSlot == AssignStmt::kUnclassified)
+            a.localSlot = classifyAssignment(a);
+        if (a.localSlot >= 0)
+            assignLocal(a, a.localSlot, f);
+        else
+            execAssign(a, f);
+        return Flow::Normal;
+    }
     switch (s.kind) {
-    case StmtKind::Assign: execAssign(static_cast<const AssignStmt&>(s), f); return Flow::Normal;
+    case StmtKind::Assign: break; // above
     case StmtKind::Call: {
         const Expr& call = *static_cast<const CallStmt&>(s).call;
         if (call.kind == ExprKind::Member) {
@@ -529,6 +648,25 @@ Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
         f.slots[w.slot] = Variant();
         return flow;
     }
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
+    for (const StmtPtr& s : block) {
+        Flow flow;
+        try {
+            flow = exec(*s, f);
+        } catch (ScriptError& e) {
+            annotate(e, *s, f);
+            if (f.resumeNext && !e.fatal) {
+                recordError(e);
+                continue;
+            }
+            throw;
+        }
+        if (flow != Flow::Normal)
+            return flow;
     }
     return Flow::Normal;
 }
@@ -725,18 +863,7 @@ Interpreter::Flow Interpreter::execDo(const DoStmt& s, Frame& f) {
 }
 
 void Interpreter::execAssign(const AssignStmt& s, Frame& f) {
-    if (!s.isSet && !s.appendPiece && s.target->kind == ExprKind::Name &&
-        static_cast<const NameExpr&>(*s.target).scope == NameScope::Local) {
-        // The common "local = value": no lookup, no object or array checks when plain.
-        Variant v = eval(*s.value, f);
-        Variant& dst = f.slots[static_cast<const NameExpr&>(*s.target).slot].deref();
-        if (v.tag() < Tag::String && dst.tag() != Tag::Array) {
-            dst = std::move(v);
-            return;
-        }
-        store(dst, prepareValue(std::move(v), false));
-        return;
-    }
+    // Plain assignments to locals are assignLocal's.
     if (s.appendPiece) {
         // "x = x & piece": append to x's own string when nobody else holds it.
         Variant piece = evalScalar(*s.appendPiece, f);
@@ -761,8 +888,27 @@ void Interpreter::execAssign(const AssignStmt& s, Frame& f) {
         assign(*s.target, std::move(joined), false, f);
         return;
     }
-    Variant value = eval(*s.value, f);
+    Variant value = evalFast(*s.value, f);
+    if (!s.isSet && s.target->kind == ExprKind::Call &&
+        assignElementFast(static_cast<const CallExpr&>(*s.target), value, f))
+        return;
     assign(*s.target, std::move(value), s.isSet, f);
+}
+
+// "a(i) = plain value" on a one-dimensional array variable whose storage is not shared:
+// written in place. False (value untouched) for anything the general assignment must do.
+bool Interpreter::assignElementFast(const CallExpr& target, Variant& value, Frame& f) {
+    if (value.tag() >= Tag::String || target.callee->kind != ExprKind::Name)
+        return false; // strings are checked for length, objects give their default value
+    const Variant* var = peekName(static_cast<const NameExpr&>(*target.callee), f);
+    if (!var || !var->isArray() || var->asArray()->refs - var->asArray()->locks > 1)
+        return false; // shared storage: the general way copies it first
+    const Variant* element = peekElement(target, f);
+    if (!element)
+        return false;
+    // The variable is writable storage; peek() hands it out read-only.
+    *const_cast<Variant*>(element) = std::move(value);
+    return true;
 }
 
 void Interpreter::execReDim(const ReDimStmt& s, Frame& f) {
@@ -1026,6 +1172,15 @@ Variant Interpreter::eval(const Expr& e, Frame& f) {
 }
 
 Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
+    const Variant* l = peek(*b.lhs, f);
+    const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+    Variant v;
+    if (r && fast::binary(b.op, *l, *r, v))
+        return v;
+    return evalBinarySlow(b, f);
+}
+
+Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f) {
     if (b.op == BinaryOp::Is) {
         const Variant l = eval(*b.lhs, f);
         const Variant r = eval(*b.rhs, f);
@@ -1033,7 +1188,9 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
             raise(err::ObjectRequired);
         return Variant::boolean(l.deref().asObject() == r.deref().asObject());
     }
-    // Locals and literals are read in place rather than copied.
+    // Operands that can be read in place are not copied. The left one is copied after
+    // all when the right one runs code, which may change it: the left operand's value
+    // is the one it had before the right one was evaluated.
     Variant lTemp, rTemp;
     const Variant* lp = peek(*b.lhs, f);
     if (!lp || lp->isObject()) {
@@ -1042,81 +1199,19 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
     }
     const Variant* rp = peek(*b.rhs, f);
     if (!rp || rp->isObject()) {
+        if (lp != &lTemp) {
+            lTemp = *lp;
+            lp = &lTemp;
+        }
         rTemp = rp ? defaultOf(*rp) : evalScalar(*b.rhs, f);
         rp = &rTemp;
     }
     const Variant& l = *lp;
     const Variant& r = *rp;
-    const Tag lt = l.tag(), rt = r.tag();
-    if (lt == Tag::Integer && rt == Tag::Integer) {
-        const int32_t x = l.asInteger(), y = r.asInteger();
-        switch (b.op) {
-        case BinaryOp::Add:
-            if (x + y >= -32768 && x + y <= 32767)
-                return Variant::integer(int16_t(x + y));
-            break;
-        case BinaryOp::Sub:
-            if (x - y >= -32768 && x - y <= 32767)
-                return Variant::integer(int16_t(x - y));
-            break;
-        case BinaryOp::Lt: return Variant::boolean(x < y);
-        case BinaryOp::Le: return Variant::boolean(x <= y);
-        case BinaryOp::Gt: return Variant::boolean(x > y);
-        case BinaryOp::Ge: return Variant::boolean(x >= y);
-        case BinaryOp::Eq: return Variant::boolean(x == y);
-        case BinaryOp::Ne: return Variant::boolean(x != y);
-        default: break;
-        }
-    }
-    // Fast paths for the common integer and floating cases; anything unusual (overflow,
-    // strings, Null, dates) goes the general way.
-    if ((lt == Tag::Long || lt == Tag::Integer) && (rt == Tag::Long || rt == Tag::Integer) &&
-        (lt == Tag::Long || rt == Tag::Long)) {
-        const int64_t x = lt == Tag::Long ? l.asLong() : l.asInteger();
-        const int64_t y = rt == Tag::Long ? r.asLong() : r.asInteger();
-        switch (b.op) {
-        case BinaryOp::Add:
-            if (x + y >= INT32_MIN && x + y <= INT32_MAX)
-                return Variant::longValue(int32_t(x + y));
-            break;
-        case BinaryOp::Sub:
-            if (x - y >= INT32_MIN && x - y <= INT32_MAX)
-                return Variant::longValue(int32_t(x - y));
-            break;
-        case BinaryOp::Lt: return Variant::boolean(x < y);
-        case BinaryOp::Le: return Variant::boolean(x <= y);
-        case BinaryOp::Gt: return Variant::boolean(x > y);
-        case BinaryOp::Ge: return Variant::boolean(x >= y);
-        case BinaryOp::Eq: return Variant::boolean(x == y);
-        case BinaryOp::Ne: return Variant::boolean(x != y);
-        default: break;
-        }
-    } else if ((lt == Tag::Double || rt == Tag::Double) &&
-               (lt == Tag::Double || lt == Tag::Long || lt == Tag::Integer) &&
-               (rt == Tag::Double || rt == Tag::Long || rt == Tag::Integer)) {
-        const double x = lt == Tag::Double ? l.asDouble() : lt == Tag::Long ? l.asLong() : l.asInteger();
-        const double y = rt == Tag::Double ? r.asDouble() : rt == Tag::Long ? r.asLong() : r.asInteger();
-        switch (b.op) {
-        case BinaryOp::Add:
-            if (std::isfinite(x + y))
-                return Variant::dbl(x + y);
-            break;
-        case BinaryOp::Sub:
-            if (std::isfinite(x - y))
-                return Variant::dbl(x - y);
-            break;
-        case BinaryOp::Mul:
-            if (std::isfinite(x * y))
-                return Variant::dbl(x * y);
-            break;
-        case BinaryOp::Lt: return Variant::boolean(x < y);
-        case BinaryOp::Le: return Variant::boolean(x <= y);
-        case BinaryOp::Gt: return Variant::boolean(x > y);
-        case BinaryOp::Ge: return Variant::boolean(x >= y);
-        case BinaryOp::Eq: return Variant::boolean(x == y);
-        case BinaryOp::Ne: return Variant::boolean(x != y);
-        default: break;
-        }
+    {
+        Variant v;
+        if (fast::binary(b.op, l, r, v))
+            return v;
     }
     switch (b.op) {
     case BinaryOp::Concat: {
@@ -1186,6 +1281,8 @@ Variant Interpreter::callSymbol(const Symbol& s, const std::u16string& name,
 }
 
 Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
+    if (const Variant* element = peekElement(c, f))
+        return *element;
     const Expr& callee = *c.callee;
     if (callee.kind == ExprKind::Member) {
         return evalMember(static_cast<const MemberExpr&>(callee), f, InvokeKind::Method, &c.args,
@@ -1360,6 +1457,42 @@ Variant Interpreter::callBuiltin(const Builtin& b, std::span<Argument> args, Fra
     }
 }
 
+// Runs a procedure whose parameters are already in its slots; frees the slots.
+VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* me, Variant* slots) {
+    // Besides the call depth, the native stack itself is watched: frames are larger in
+    // instrumented builds and deep expressions take more per call.
+    char here;
+    const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
+    if (m_depth >= m_maxDepth || stackLow) {
+        freeSlots(slots, p.slotCount);
+        raise(err::OutOfStack);
+    }
+    tick();
+    Frame f;
+    f.module = p.chunk->module;
+    f.proc = &p;
+    f.chunk = p.chunk;
+    f.slots = slots;
+    f.me = me;
+    Variant keepMe = me ? Variant::object(me) : Variant(); // Me lives as long as the call
+    ++m_depth;
+    try {
+        if (!p.arrays.empty() || !p.consts.empty())
+            initFrame(p, slots);
+        execBlock(p.body, f);
+    } catch (...) {
+        --m_depth;
+        freeSlots(slots, p.slotCount);
+        throw;
+    }
+    --m_depth;
+    Variant result;
+    if (p.returnSlot >= 0)
+        result = std::move(slots[p.returnSlot]);
+    freeSlots(slots, p.slotCount);
+    return result;
+}
+
 Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
                                      std::span<Argument> args) {
     if (args.size() != p.params.size())
@@ -1433,7 +1566,7 @@ Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
                     }
                 }
             }
-            slots[i] = eval(e, caller);
+            slots[i] = evalFast(e, caller);
         }
     } catch (...) {
         freeSlots(slots, p.slotCount);
@@ -1448,41 +1581,6 @@ Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
         unlock();
         throw;
     }
-}
-
-// Runs a procedure whose parameters are already in its slots; frees the slots.
-Variant Interpreter::runFrame(const Procedure& p, ClassInstance* me, Variant* slots) {
-    // Besides the call depth, the native stack itself is watched: frames are larger in
-    // instrumented builds and deep expressions take more per call.
-    char here;
-    const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
-    if (m_depth >= m_maxDepth || stackLow) {
-        freeSlots(slots, p.slotCount);
-        raise(err::OutOfStack);
-    }
-    tick();
-    Frame f;
-    f.module = p.chunk->module;
-    f.proc = &p;
-    f.chunk = p.chunk;
-    f.slots = slots;
-    f.me = me;
-    Variant keepMe = me ? Variant::object(me) : Variant(); // Me lives as long as the call
-    ++m_depth;
-    try {
-        initFrame(p, slots);
-        execBlock(p.body, f);
-    } catch (...) {
-        --m_depth;
-        freeSlots(slots, p.slotCount);
-        throw;
-    }
-    --m_depth;
-    Variant result;
-    if (p.returnSlot >= 0)
-        result = std::move(slots[p.returnSlot]);
-    freeSlots(slots, p.slotCount);
-    return result;
 }
 
 Variant Interpreter::callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f) {
@@ -1817,6 +1915,11 @@ void Interpreter::assign(const Expr& target, Variant value, bool isSet, Frame& f
                 *arrayElement(*t.var, c.args, f, true) = std::move(v);
                 return;
             }
+            if (!isSet && t.symbol && t.symbol->kind == Symbol::Kind::Builtin &&
+                sameName(t.symbol->builtin->name, u"Mid")) {
+                assignMid(c, std::move(value), f);
+                return;
+            }
         }
         std::vector<Argument> args;
         evalArguments(c.args, f, args, false);
@@ -1891,6 +1994,51 @@ void Interpreter::assign(const Expr& target, Variant value, bool isSet, Frame& f
     }
     default: raise(err::IllegalAssignment);
     }
+}
+
+// "Mid(variable, start[, length]) = text": overwrites characters of the variable's text
+// from start on with the first characters of text, at most length of them and never past
+// the end: the text keeps its length.
+void Interpreter::assignMid(const CallExpr& c, Variant value, Frame& f) {
+    static const std::u16string kName = u"Mid";
+    if (c.args.size() < 2 || c.args.size() > 3)
+        raise(err::WrongArgCount, kName);
+    std::vector<Argument> args;
+    evalArguments(c.args, f, args, true); // the variable by reference
+    try {
+        const auto given = [&](std::size_t i) -> const Variant* {
+            if (i >= args.size())
+                return nullptr;
+            const Variant& v = (args[i].ref ? *args[i].ref : args[i].value).deref();
+            return v.tag() == Tag::Error ? nullptr : &v;
+        };
+        Variant* var = args[0].ref;
+        if (!var)
+            raise(err::IllegalAssignment, kName);
+        const Variant* startArg = given(1);
+        if (!startArg)
+            raise(err::InvalidCall, kName);
+        const int32_t start = toLong(valueOf(*startArg));
+        const Variant* lengthArg = given(2);
+        const int32_t length = lengthArg ? toLong(valueOf(*lengthArg)) : INT32_MAX;
+        const Variant current = valueOf(*var);
+        const Variant piece = valueOf(value);
+        if (current.isNull() || piece.isNull())
+            raise(err::InvalidUseOfNull, kName);
+        std::u16string text = current.isString() ? std::u16string(current.text()) : toString(current);
+        const std::u16string with = piece.isString() ? std::u16string(piece.text()) : toString(piece);
+        if (start < 1 || std::size_t(start) > text.size() || length < 0)
+            raise(err::InvalidCall, kName);
+        const std::size_t from = std::size_t(start - 1);
+        const std::size_t count =
+            std::min({with.size(), text.size() - from, std::size_t(length)});
+        text.replace(from, count, with, 0, count);
+        store(*var, Variant::string(std::move(text)));
+    } catch (...) {
+        releaseArguments(args);
+        throw;
+    }
+    releaseArguments(args);
 }
 
 // Random numbers: the language's own generator, so that seeded sequences repeat.

@@ -175,9 +175,11 @@ private:
     Flow execForEach(const ForEachStmt& s, Frame& f);
     Flow execDo(const DoStmt& s, Frame& f);
     void execAssign(const AssignStmt& s, Frame& f);
+    void assignLocal(const AssignStmt& s, int slot, Frame& f);
     void execReDim(const ReDimStmt& s, Frame& f);
     void execErase(const EraseStmt& s, Frame& f);
     bool condition(const Expr& e, Frame& f, bool onError);
+    bool conditionSlow(const Expr& e, Frame& f, bool onError);
     void annotate(ScriptError& e, const Stmt& s, const Frame& f);
     void recordError(const ScriptError& e);
 
@@ -198,14 +200,17 @@ private:
         }
     }
     int32_t toLongSlow(const Variant& v);
-    // The value of a local or a literal without copying it; null for anything else.
-    static const Variant* peek(const Expr& e, Frame& f) {
-        if (e.kind == ExprKind::Literal)
-            return &static_cast<const LiteralExpr&>(e).value;
-        if (e.kind == ExprKind::Name && static_cast<const NameExpr&>(e).scope == NameScope::Local)
-            return &f.slots[static_cast<const NameExpr&>(e).slot].deref();
-        return nullptr;
-    }
+    // Where the value of an operand that can be read without running anything lives:
+    // a literal, a local, a field, a module variable or constant found before, or an
+    // element of such a one-dimensional array at such a subscript. Null for anything
+    // else, including whatever would raise an error (the general evaluation then reports
+    // it). The pointer is good only until other code runs.
+    const Variant* peek(const Expr& e, Frame& f);
+    const Variant* peekName(const NameExpr& n, Frame& f);
+    const Variant* peekElement(const CallExpr& c, Frame& f);
+    // eval() with the cheap cases tried first, for the statements that run most.
+    Variant evalFast(const Expr& e, Frame& f);
+    bool assignElementFast(const CallExpr& target, Variant& value, Frame& f);
     Variant* arrayElement(Variant& arrayVar, const std::vector<ExprPtr>& subscripts, Frame& f,
                           bool forWrite);
     Variant evalName(const NameExpr& n, Frame& f);
@@ -213,6 +218,7 @@ private:
     Variant evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
                        const std::vector<ExprPtr>* args, Variant* letValue);
     Variant evalBinary(const BinaryExpr& b, Frame& f);
+    Variant evalBinarySlow(const BinaryExpr& b, Frame& f);
     Variant evalNew(const NewExpr& n, Frame& f);
     Object* objectOf(const Variant& v, const std::u16string& what);
 
@@ -252,6 +258,7 @@ private:
 
     // Assignment.
     void assign(const Expr& target, Variant value, bool isSet, Frame& f);
+    void assignMid(const CallExpr& target, Variant value, Frame& f);
     void store(Variant& dst, Variant value);
     Variant prepareValue(Variant value, bool isSet);
     Variant* elementRef(Variant& arrayVar, std::span<Argument> subscripts);
@@ -259,6 +266,7 @@ private:
 
     // Frames.
     Variant* allocSlots(int count);
+    Variant* allocSlotsSlow(int count);
     void freeSlots(Variant* base, int count);
     void initFrame(const Procedure& p, Variant* slots);
     void tick() {

@@ -621,6 +621,13 @@ private:
             if (start.kind == TokenKind::Identifier && sameName(start.text, u"let") &&
                 peekTok().kind == TokenKind::Identifier)
                 advance();
+            // "Stop" (a reserved word) breaks into a debugger; this host has none, so it
+            // does nothing.
+            if (start.kind == TokenKind::Identifier && sameName(start.text, u"stop")) {
+                advance();
+                finishStatement(inlineIf);
+                return nullptr;
+            }
             s = parseAssignOrCall(inlineIf);
             break;
         }
@@ -695,17 +702,25 @@ private:
 
     // Arguments of a call written without parentheses: "Foo a, , b".
     void parseArguments(std::vector<ExprPtr>& args, bool inlineIf) {
+        // A comma with nothing after it ("Foo a, , ") leaves the last argument out too.
+        const auto lastLeftOut = [&] { return atEnd() || (inlineIf && at(TokenKind::Else)); };
         while (true) {
             if (at(TokenKind::Comma)) {
                 args.push_back(missingArgument());
                 advance();
+                if (lastLeftOut()) {
+                    args.push_back(missingArgument());
+                    break;
+                }
                 continue;
             }
             args.push_back(parseExpression());
             if (!accept(TokenKind::Comma))
                 break;
-            if (atEnd() || (inlineIf && at(TokenKind::Else)))
+            if (lastLeftOut()) {
                 args.push_back(missingArgument());
+                break;
+            }
         }
     }
 

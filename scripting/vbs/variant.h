@@ -97,6 +97,13 @@ public:
         return *this;
     }
     Variant& operator=(Variant&& o) noexcept {
+        if (m_tag < Tag::String || m_tag > Tag::Array) { // nothing of its own to release
+            m_tag = o.m_tag;
+            m_u = o.m_u;
+            if (this != &o)
+                o.m_tag = Tag::Empty;
+            return *this;
+        }
         if (this != &o) {
             Variant old(std::move(*this));
             m_tag = o.m_tag;

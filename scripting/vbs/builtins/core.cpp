@@ -92,7 +92,20 @@ Variant fnRGB(CallContext& c, Args a) {
 
 Variant fnTypeName(CallContext&, Args a) { return Variant::string(typeName(a[0])); }
 
-Variant fnVarType(CallContext&, Args a) { return Variant::integer(int16_t(int(a[0].varType()))); }
+// An object with a default property gives the subtype of that property's value; an
+// object without one, or whose default member needs arguments, is an object (9).
+Variant fnVarType(CallContext& c, Args a) {
+    const Variant& v = a[0].deref();
+    if (v.isObject() && v.asObject()) {
+        try {
+            return Variant::integer(int16_t(int(scalar(c, v).varType())));
+        } catch (ScriptError& e) {
+            if ((e.number != err::NoSuchMember && e.number != err::WrongArgCount) || e.line != 0)
+                throw; // raised by the default property's own code
+        }
+    }
+    return Variant::integer(int16_t(int(v.varType())));
+}
 
 // Arrays -----------------------------------------------------------------------------
 

@@ -27,7 +27,7 @@ WScript.Echo IsNumeric(1), IsNumeric("44"), IsNumeric(" 1e3 "), IsNumeric("&HFF"
 h.Value = 5
 WScript.Echo IsNumeric(h), IsDate(#1/1/2000#), IsDate("1/1/2000"), IsDate("March 3, 2021"), IsDate("4"), IsDate(4), IsDate("x"), IsDate(Null), IsDate(h) ' expect: True True True True False False False False False
 WScript.Echo TypeName(1), TypeName(32768), TypeName(1.5), TypeName("s"), TypeName(Empty), TypeName(Null), TypeName(Nothing), TypeName(h), TypeName(fixed), TypeName(True) ' expect: Integer Long Double String Empty Null Nothing Holder Variant() Boolean
-WScript.Echo VarType(Empty), VarType(Null), VarType(1), VarType(32768), VarType(CSng(1)), VarType(1.5), VarType(CCur(1)), VarType(#1/1/2000#), VarType("s"), VarType(h), VarType(True), VarType(CByte(1)), VarType(fixed) ' expect: 0 1 2 3 4 5 6 7 8 9 11 17 8204
+WScript.Echo VarType(Empty), VarType(Null), VarType(1), VarType(32768), VarType(CSng(1)), VarType(1.5), VarType(CCur(1)), VarType(#1/1/2000#), VarType("s"), VarType(h), VarType(True), VarType(CByte(1)), VarType(fixed) ' expect: 0 1 2 3 4 5 6 7 8 2 11 17 8204
 WScript.Echo TypeName(VarType(1)), vbArray + vbVariant, VarType(Array()) = vbArray + vbVariant ' expect: Integer 8204 True
 
 a = Array("a1", 2, "a3")
