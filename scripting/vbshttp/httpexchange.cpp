@@ -66,7 +66,10 @@ void run(HttpExchange& x) {
     if (status.isValid() && !timedOut) { // any HTTP answer, 404 included, is a response
         x.status = status.toInt();
         x.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        x.responseHeaders = reply->rawHeaderPairs();
+        // Qt joins repeated headers (Set-Cookie) with line feeds: one pair per value again.
+        for (const auto& [name, value] : reply->rawHeaderPairs())
+            for (const QByteArray& part : value.split('\n'))
+                x.responseHeaders.append(qMakePair(name, part));
         x.responseBody = reply->readAll();
         x.error = HttpExchange::Error::None;
         return;
