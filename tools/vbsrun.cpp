@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
 
     vbs::Engine engine;
     engine.setTimeBudget(std::chrono::milliseconds(0)); // a console run may take its time
-    auto* wscript = new vbs::WScriptObject(
-        vbs::fromUtf8(path), args, [](std::u16string_view text, bool error) {
+    auto* wscript =
+        new vbs::WScriptObject(vbs::fromUtf8(path), args, [](std::u16string_view text, bool error) {
             const std::string out = vbs::toUtf8(text);
             std::fwrite(out.data(), 1, out.size(), error ? stderr : stdout);
         });
@@ -70,10 +70,8 @@ int main(int argc, char** argv) {
     };
     const bool ok = engine.addCode(u"Global", source);
     std::fflush(stdout);
-    if (ok)
-        return 0;
-    if (engine.stopped())
-        return wscript->exitCode();
+    if (ok) return 0;
+    if (engine.stopped()) return wscript->exitCode();
     const vbs::ScriptError& e = engine.lastError();
     std::fprintf(stderr, "%s(%d, %d) %s %d: %s\n", path.c_str(), e.line, e.column,
                  vbs::toUtf8(e.source).c_str(), e.number, vbs::toUtf8(e.message()).c_str());

@@ -18,17 +18,23 @@ namespace {
 
 HttpExchange::Error classify(QNetworkReply::NetworkError e) {
     switch (e) {
-    case QNetworkReply::NoError: return HttpExchange::Error::None;
+    case QNetworkReply::NoError:
+        return HttpExchange::Error::None;
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: return HttpExchange::Error::TimedOut;
-    case QNetworkReply::HostNotFoundError: return HttpExchange::Error::HostNotFound;
+    case QNetworkReply::OperationCanceledError:
+        return HttpExchange::Error::TimedOut;
+    case QNetworkReply::HostNotFoundError:
+        return HttpExchange::Error::HostNotFound;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError: return HttpExchange::Error::ConnectFailed;
-    case QNetworkReply::SslHandshakeFailedError: return HttpExchange::Error::Secure;
-    default: return HttpExchange::Error::Other;
+    case QNetworkReply::UnknownNetworkError:
+        return HttpExchange::Error::ConnectFailed;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpExchange::Error::Secure;
+    default:
+        return HttpExchange::Error::Other;
     }
 }
 
@@ -38,8 +44,7 @@ void run(HttpExchange& x) {
     QNetworkRequest request{QUrl(x.url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (x.timeoutMs > 0)
-        request.setTransferTimeout(x.timeoutMs);
+    if (x.timeoutMs > 0) request.setTransferTimeout(x.timeoutMs);
     for (const auto& [name, value] : x.headers)
         request.setRawHeader(name, value);
     QBuffer body(&x.body);
@@ -57,10 +62,8 @@ void run(HttpExchange& x) {
         timedOut = true;
         reply->abort();
     });
-    if (x.timeoutMs > 0)
-        deadline.start(x.timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
+    if (x.timeoutMs > 0) deadline.start(x.timeoutMs);
+    if (!reply->isFinished()) loop.exec();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !timedOut) { // any HTTP answer, 404 included, is a response
@@ -75,8 +78,7 @@ void run(HttpExchange& x) {
         return;
     }
     x.error = timedOut ? HttpExchange::Error::TimedOut : classify(reply->error());
-    if (x.error == HttpExchange::Error::None)
-        x.error = HttpExchange::Error::Other;
+    if (x.error == HttpExchange::Error::None) x.error = HttpExchange::Error::Other;
     x.errorText = reply->errorString();
 }
 

@@ -23,22 +23,24 @@ constexpr int kSecurityError = int(0x80072F8F);
 constexpr int kDownloadFailed = int(0x800C0008);
 
 void argCount(std::span<Variant> args, std::size_t min, std::size_t max) {
-    if (args.size() < min || args.size() > max)
-        raise(err::WrongArgCount);
+    if (args.size() < min || args.size() > max) raise(err::WrongArgCount);
 }
 
 bool given(std::span<Variant> args, std::size_t i) {
     return i < args.size() && args[i].deref().tag() != Variant::Tag::Error;
 }
 
-std::u16string text(const Variant& v) { return toString(defaultValue(v.deref())); }
+std::u16string text(const Variant& v) {
+    return toString(defaultValue(v.deref()));
+}
 
-QByteArray utf8(const std::u16string& s) { return QString::fromStdU16String(s).toUtf8(); }
+QByteArray utf8(const std::u16string& s) {
+    return QString::fromStdU16String(s).toUtf8();
+}
 
 // A header name or value may not carry a line break (it would start a new header).
 QByteArray headerText(const std::u16string& s) {
-    if (s.find_first_of(u"\r\n") != std::u16string::npos)
-        raise(err::InvalidCall);
+    if (s.find_first_of(u"\r\n") != std::u16string::npos) raise(err::InvalidCall);
     return utf8(s);
 }
 
@@ -68,21 +70,19 @@ void HttpRequest::open(std::span<Variant> args) {
     m_exchange.url = parsed.toString();
     if (given(args, 3)) { // user and password: basic authentication
         QByteArray credentials = utf8(text(args[3])) + ':';
-        if (given(args, 4))
-            credentials += utf8(text(args[4]));
-        m_exchange.headers.append(qMakePair(QByteArray("Authorization"), "Basic " + credentials.toBase64()));
+        if (given(args, 4)) credentials += utf8(text(args[4]));
+        m_exchange.headers.append(
+            qMakePair(QByteArray("Authorization"), "Basic " + credentials.toBase64()));
     }
     m_readyState = 1;
 }
 
 void HttpRequest::send(std::span<Variant> args) {
     argCount(args, 0, 1);
-    if (m_readyState != 1)
-        raiseCustom(kUnspecified, u"Unspecified error: send before open");
+    if (m_readyState != 1) raiseCustom(kUnspecified, u"Unspecified error: send before open");
     if (given(args, 0)) {
         const Variant body = defaultValue(args[0].deref());
-        if (!body.isEmpty() && !body.isNull())
-            m_exchange.body = utf8(toString(body));
+        if (!body.isEmpty() && !body.isNull()) m_exchange.body = utf8(toString(body));
     }
     bool typed = false;
     for (const auto& h : m_exchange.headers)
@@ -94,16 +94,23 @@ void HttpRequest::send(std::span<Variant> args) {
     m_exchange.perform();
     using E = HttpExchange::Error;
     switch (m_exchange.error) {
-    case E::None: m_readyState = 4; return;
-    case E::TimedOut: m_readyState = 1; raiseCustom(kTimedOut, u"The operation timed out");
+    case E::None:
+        m_readyState = 4;
+        return;
+    case E::TimedOut:
+        m_readyState = 1;
+        raiseCustom(kTimedOut, u"The operation timed out");
     case E::HostNotFound:
         m_readyState = 1;
         raiseCustom(kNameNotResolved, u"The server name or address could not be resolved");
     case E::ConnectFailed:
         m_readyState = 1;
         raiseCustom(kCannotConnect, u"A connection with the server could not be established");
-    case E::Secure: m_readyState = 1; raiseCustom(kSecurityError, u"A security error occurred");
-    case E::Other: break;
+    case E::Secure:
+        m_readyState = 1;
+        raiseCustom(kSecurityError, u"A security error occurred");
+    case E::Other:
+        break;
     }
     m_readyState = 1;
     raiseCustom(kDownloadFailed, u"The download of the specified resource has failed: " +
@@ -120,8 +127,7 @@ bool HttpRequest::invoke(std::u16string_view name, InvokeKind kind, std::span<Va
                          Variant& result) {
     if (kind == InvokeKind::Let && sameName(name, u"option"))
         return true; // WinHttp options (redirects, certificates): the defaults stand
-    if (kind == InvokeKind::Let || kind == InvokeKind::Set)
-        return false;
+    if (kind == InvokeKind::Let || kind == InvokeKind::Set) return false;
     if (sameName(name, u"open")) {
         open(args);
         return true;
@@ -131,8 +137,7 @@ bool HttpRequest::invoke(std::u16string_view name, InvokeKind kind, std::span<Va
         if (m_readyState != 1)
             raiseCustom(kUnspecified, u"Unspecified error: setRequestHeader before open");
         const QByteArray header = headerText(text(args[0]));
-        if (header.isEmpty())
-            raise(err::InvalidCall);
+        if (header.isEmpty()) raise(err::InvalidCall);
         m_exchange.headers.append(qMakePair(header, headerText(text(args[1]))));
         return true;
     }
@@ -153,10 +158,8 @@ bool HttpRequest::invoke(std::u16string_view name, InvokeKind kind, std::span<Va
         long long total = 0;
         for (auto& a : args) {
             const int32_t ms = toLong(defaultValue(a.deref()));
-            if (ms < -1)
-                raise(err::InvalidCall);
-            if (ms > 0)
-                total += ms;
+            if (ms < -1) raise(err::InvalidCall);
+            if (ms > 0) total += ms;
         }
         m_timeoutMs = total > 0 ? int(std::min<long long>(total, INT32_MAX)) : kDefaultTimeoutMs;
         return true;
@@ -190,8 +193,7 @@ bool HttpRequest::invoke(std::u16string_view name, InvokeKind kind, std::span<Va
         for (const auto& [h, v] : m_exchange.responseHeaders)
             if (h.compare("Content-Type", Qt::CaseInsensitive) == 0) {
                 const int at = v.toLower().indexOf("charset=");
-                if (at >= 0)
-                    charset = v.mid(at + 8).trimmed().toLower();
+                if (at >= 0) charset = v.mid(at + 8).trimmed().toLower();
             }
         const QByteArray& body = m_exchange.responseBody;
         if (charset.startsWith("iso-8859-1") || charset == "latin1")
@@ -243,8 +245,7 @@ HostServices::ObjectFactory httpObjectFactory() {
             {u"WinHttp.WinHttpRequest.5.1", u"IWinHttpRequest"},
         };
         for (const Kind& k : kKinds)
-            if (sameName(progId, k.progId))
-                return Variant::object(new HttpRequest(k.typeName));
+            if (sameName(progId, k.progId)) return Variant::object(new HttpRequest(k.typeName));
         return Variant();
     };
 }

@@ -19,8 +19,7 @@ int defaultButton(int32_t buttons) {
         {Ok}, {Ok, Cancel}, {Abort, Retry, Ignore}, {Yes, No, Cancel}, {Yes, No}, {Retry, Cancel},
     };
     const int32_t set = buttons & 0xF;
-    if (set > 5)
-        return Ok;
+    if (set > 5) return Ok;
     const auto& choices = kSets[set];
     const std::size_t index = std::size_t((buttons >> 8) & 3);
     return index < choices.size() ? choices[index] : choices.front();
@@ -31,13 +30,10 @@ Variant fnMsgBox(CallContext& c, Args a) {
     const std::u16string prompt = toString(scalar(c, a[0]));
     const int32_t buttons = given(a, 1) ? longArg(c, a[1]) : 0;
     const std::u16string title = given(a, 2) ? toString(scalar(c, a[2])) : u"VBScript";
-    if (given(a, 3) != given(a, 4))
-        raise(err::InvalidCall);
+    if (given(a, 3) != given(a, 4)) raise(err::InvalidCall);
     int answer = 0;
-    if (const auto& hook = c.interp.host().messageBox)
-        answer = hook(prompt, buttons, title);
-    if (answer < Ok || answer > No)
-        answer = defaultButton(buttons);
+    if (const auto& hook = c.interp.host().messageBox) answer = hook(prompt, buttons, title);
+    if (answer < Ok || answer > No) answer = defaultButton(buttons);
     return Variant::integer(int16_t(answer));
 }
 
@@ -47,10 +43,8 @@ Variant fnInputBox(CallContext& c, Args a) {
     const std::u16string title = given(a, 1) ? toString(scalar(c, a[1])) : u"VBScript";
     const std::u16string initial = given(a, 2) ? toString(scalar(c, a[2])) : std::u16string();
     for (std::size_t i = 3; i < 5; ++i)
-        if (given(a, i))
-            longArg(c, a[i]); // positions are checked, then ignored
-    if (given(a, 5) != given(a, 6))
-        raise(err::InvalidCall);
+        if (given(a, i)) longArg(c, a[i]); // positions are checked, then ignored
+    if (given(a, 5) != given(a, 6)) raise(err::InvalidCall);
     if (const auto& hook = c.interp.host().inputBox) {
         const auto answer = hook(prompt, title, initial);
         return Variant::string(answer ? *answer : std::u16string());
@@ -58,10 +52,14 @@ Variant fnInputBox(CallContext& c, Args a) {
     return Variant::string(initial);
 }
 
-#define VBS_INT_CONSTANT(fn, value)                                                            \
-    Variant fn(CallContext&, Args) { return Variant::integer(value); }
-#define VBS_LONG_CONSTANT(fn, value)                                                           \
-    Variant fn(CallContext&, Args) { return Variant::longValue(value); }
+#define VBS_INT_CONSTANT(fn, value)                                                                \
+    Variant fn(CallContext&, Args) {                                                               \
+        return Variant::integer(value);                                                            \
+    }
+#define VBS_LONG_CONSTANT(fn, value)                                                               \
+    Variant fn(CallContext&, Args) {                                                               \
+        return Variant::longValue(value);                                                          \
+    }
 
 VBS_INT_CONSTANT(cOKOnly, 0)
 VBS_INT_CONSTANT(cOKCancel, 1)
@@ -125,6 +123,8 @@ const Builtin kDialogs[] = {
 
 } // namespace
 
-std::span<const Builtin> dialogs() { return kDialogs; }
+std::span<const Builtin> dialogs() {
+    return kDialogs;
+}
 
 } // namespace vbs::builtins

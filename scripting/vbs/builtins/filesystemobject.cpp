@@ -23,9 +23,13 @@ constexpr int kFileExists = 58;
 constexpr int kPermissionDenied = 70;
 constexpr int kPathNotFound = 76;
 
-bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+bool isSeparator(char16_t c) {
+    return c == u'/' || c == u'\\';
+}
 
-bool endsWithSeparator(std::u16string_view p) { return !p.empty() && isSeparator(p.back()); }
+bool endsWithSeparator(std::u16string_view p) {
+    return !p.empty() && isSeparator(p.back());
+}
 
 // The files (or folders) a source names: one path, or every match of a wildcard in its
 // last part. Raises 53 (76 for folders) when nothing is there.
@@ -35,17 +39,14 @@ std::vector<fs::path> sources(std::u16string_view spec, bool folders) {
     if (!fspath::hasWildcard(spec)) {
         const fs::path p = fspath::toHost(spec);
         const bool isDir = fs::is_directory(p, ec);
-        if (!fs::exists(fs::symlink_status(p, ec)) || isDir != folders)
-            raise(missing);
+        if (!fs::exists(fs::symlink_status(p, ec)) || isDir != folders) raise(missing);
         return {p};
     }
     const std::u16string parentText = FileSystemObject::parentFolderName(spec);
     const std::u16string pattern = FileSystemObject::fileName(spec);
-    if (fspath::hasWildcard(parentText))
-        raise(err::InvalidCall); // wildcards only in the last part
+    if (fspath::hasWildcard(parentText)) raise(err::InvalidCall); // wildcards only in the last part
     const fs::path parent = parentText.empty() ? fs::path(".") : fspath::toHost(parentText);
-    if (!fs::is_directory(parent, ec))
-        raise(kPathNotFound);
+    if (!fs::is_directory(parent, ec)) raise(kPathNotFound);
     std::vector<fs::path> found;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
@@ -53,8 +54,7 @@ std::vector<fs::path> sources(std::u16string_view spec, bool folders) {
             fspath::wildcardMatch(pattern, fromUtf8(it->path().filename().string())))
             found.push_back(it->path());
     }
-    if (found.empty())
-        raise(missing);
+    if (found.empty()) raise(missing);
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -65,27 +65,25 @@ fs::path target(const fs::path& source, std::u16string_view dest, bool intoFolde
     const fs::path d = fspath::toHost(dest);
     std::error_code ec;
     if (intoFolder || endsWithSeparator(dest)) {
-        if (!fs::is_directory(d, ec))
-            raise(kPathNotFound);
+        if (!fs::is_directory(d, ec)) raise(kPathNotFound);
         return d / source.filename();
     }
     const fs::path parent = fs::absolute(d, ec).parent_path();
-    if (!fs::is_directory(parent, ec))
-        raise(kPathNotFound);
+    if (!fs::is_directory(parent, ec)) raise(kPathNotFound);
     return d;
 }
 
-bool writable(const fs::path& p) { return access(p.c_str(), W_OK) == 0; }
+bool writable(const fs::path& p) {
+    return access(p.c_str(), W_OK) == 0;
+}
 
 int32_t intArg(std::span<Variant> args, std::size_t i, int32_t fallback) {
-    if (i >= args.size() || args[i].deref().tag() == Variant::Tag::Error)
-        return fallback;
+    if (i >= args.size() || args[i].deref().tag() == Variant::Tag::Error) return fallback;
     return toLong(defaultValue(args[i].deref()));
 }
 
 bool boolArg(std::span<Variant> args, std::size_t i, bool fallback) {
-    if (i >= args.size() || args[i].deref().tag() == Variant::Tag::Error)
-        return fallback;
+    if (i >= args.size() || args[i].deref().tag() == Variant::Tag::Error) return fallback;
     return toBool(defaultValue(args[i].deref()));
 }
 
@@ -94,8 +92,7 @@ std::u16string textArg(std::span<Variant> args, std::size_t i) {
 }
 
 void argCount(std::span<Variant> args, std::size_t min, std::size_t max) {
-    if (args.size() < min || args.size() > max)
-        raise(err::WrongArgCount);
+    if (args.size() < min || args.size() > max) raise(err::WrongArgCount);
 }
 
 } // namespace
@@ -105,13 +102,10 @@ void argCount(std::span<Variant> args, std::size_t min, std::size_t max) {
 std::u16string FileSystemObject::fileName(std::u16string_view path) {
     while (path.size() > 1 && isSeparator(path.back()))
         path.remove_suffix(1);
-    if (fspath::hasDrive(path) && path.size() <= 3)
-        return {};
+    if (fspath::hasDrive(path) && path.size() <= 3) return {};
     std::size_t cut = path.find_last_of(u"/\\");
-    if (cut == std::u16string_view::npos && fspath::hasDrive(path))
-        cut = 1;
-    if (cut == std::u16string_view::npos)
-        return std::u16string(path);
+    if (cut == std::u16string_view::npos && fspath::hasDrive(path)) cut = 1;
+    if (cut == std::u16string_view::npos) return std::u16string(path);
     return std::u16string(path.substr(cut + 1));
 }
 
@@ -143,12 +137,11 @@ std::u16string FileSystemObject::extensionName(std::u16string_view path) {
 
 // The separator follows the path's own style: a backslash for a Windows-style path.
 std::u16string FileSystemObject::buildPath(std::u16string_view path, std::u16string_view name) {
-    if (path.empty())
-        return std::u16string(name);
+    if (path.empty()) return std::u16string(name);
     std::u16string out(path);
-    if (name.empty())
-        return out;
-    const bool windows = path.find(u'\\') != std::u16string_view::npos && path.find(u'/') == std::u16string_view::npos;
+    if (name.empty()) return out;
+    const bool windows = path.find(u'\\') != std::u16string_view::npos &&
+                         path.find(u'/') == std::u16string_view::npos;
     if (!endsWithSeparator(path) && !isSeparator(name.front()))
         out.push_back(windows ? u'\\' : u'/');
     else if (endsWithSeparator(path) && isSeparator(name.front()))
@@ -159,24 +152,20 @@ std::u16string FileSystemObject::buildPath(std::u16string_view path, std::u16str
 
 // Operations ---------------------------------------------------------------------------
 
-void FileSystemObject::copyFile(std::u16string_view source, std::u16string_view dest, bool overwrite) {
+void FileSystemObject::copyFile(std::u16string_view source, std::u16string_view dest,
+                                bool overwrite) {
     const bool many = fspath::hasWildcard(source);
     for (const fs::path& from : sources(source, false)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::is_directory(to, ec))
-            raise(kPermissionDenied);
+        if (fs::is_directory(to, ec)) raise(kPermissionDenied);
         if (fs::exists(to, ec)) {
-            if (!overwrite)
-                raise(kFileExists);
-            if (!writable(to))
-                raise(kPermissionDenied);
-            if (fs::equivalent(from, to, ec))
-                raise(kPermissionDenied);
+            if (!overwrite) raise(kFileExists);
+            if (!writable(to)) raise(kPermissionDenied);
+            if (fs::equivalent(from, to, ec)) raise(kPermissionDenied);
         }
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            fspath::raiseFor(ec);
+        if (ec) fspath::raiseFor(ec);
     }
 }
 
@@ -185,50 +174,43 @@ void FileSystemObject::moveFile(std::u16string_view source, std::u16string_view 
     for (const fs::path& from : sources(source, false)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::exists(to, ec))
-            raise(kFileExists);
+        if (fs::exists(to, ec)) raise(kFileExists);
         fs::rename(from, to, ec);
         if (ec.value() == EXDEV) { // another file system: copy, then remove
             ec.clear();
             fs::copy_file(from, to, ec);
-            if (!ec)
-                fs::remove(from, ec);
+            if (!ec) fs::remove(from, ec);
         }
-        if (ec)
-            fspath::raiseFor(ec);
+        if (ec) fspath::raiseFor(ec);
     }
 }
 
 void FileSystemObject::deleteFile(std::u16string_view spec, bool force) {
     for (const fs::path& p : sources(spec, false)) {
         std::error_code ec;
-        if (!force && !writable(p))
-            raise(kPermissionDenied);
+        if (!force && !writable(p)) raise(kPermissionDenied);
         fs::remove(p, ec);
-        if (ec)
-            fspath::raiseFor(ec);
+        if (ec) fspath::raiseFor(ec);
     }
 }
 
-void FileSystemObject::copyFolder(std::u16string_view source, std::u16string_view dest, bool overwrite) {
+void FileSystemObject::copyFolder(std::u16string_view source, std::u16string_view dest,
+                                  bool overwrite) {
     const bool many = fspath::hasWildcard(source);
     for (const fs::path& from : sources(source, true)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::exists(to, ec) && !fs::is_directory(to, ec))
-            raise(kFileExists);
+        if (fs::exists(to, ec) && !fs::is_directory(to, ec)) raise(kFileExists);
         const fs::path absFrom = fs::absolute(from, ec).lexically_normal();
         const fs::path absTo = fs::absolute(to, ec).lexically_normal();
         const auto rel = absTo.lexically_relative(absFrom);
-        if (!rel.empty() && *rel.begin() != "..")
-            raise(kPermissionDenied); // into itself
+        if (!rel.empty() && *rel.begin() != "..") raise(kPermissionDenied); // into itself
         auto options = fs::copy_options::recursive;
-        options |= overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing;
-        if (!overwrite && fs::exists(to, ec))
-            raise(kFileExists);
+        options |=
+            overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing;
+        if (!overwrite && fs::exists(to, ec)) raise(kFileExists);
         fs::copy(from, to, options, ec);
-        if (ec)
-            fspath::raiseFor(ec, true);
+        if (ec) fspath::raiseFor(ec, true);
     }
 }
 
@@ -237,37 +219,30 @@ void FileSystemObject::moveFolder(std::u16string_view source, std::u16string_vie
     for (const fs::path& from : sources(source, true)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::exists(to, ec))
-            raise(kFileExists);
+        if (fs::exists(to, ec)) raise(kFileExists);
         fs::rename(from, to, ec);
-        if (ec)
-            fspath::raiseFor(ec, true);
+        if (ec) fspath::raiseFor(ec, true);
     }
 }
 
 void FileSystemObject::deleteFolder(std::u16string_view spec, bool force) {
     for (const fs::path& p : sources(spec, true)) {
         std::error_code ec;
-        if (!force && !writable(p))
-            raise(kPermissionDenied);
+        if (!force && !writable(p)) raise(kPermissionDenied);
         fs::remove_all(p, ec);
-        if (ec)
-            fspath::raiseFor(ec, true);
+        if (ec) fspath::raiseFor(ec, true);
     }
 }
 
-Variant FileSystemObject::openTextFile(const fs::path& path, int32_t mode, bool create, int32_t format) {
-    if (mode != 1 && mode != 2 && mode != 8)
-        raise(err::InvalidCall);
-    if (format != 0 && format != -1 && format != -2)
-        raise(err::InvalidCall);
+Variant FileSystemObject::openTextFile(const fs::path& path, int32_t mode, bool create,
+                                       int32_t format) {
+    if (mode != 1 && mode != 2 && mode != 8) raise(err::InvalidCall);
+    if (format != 0 && format != -1 && format != -2) raise(err::InvalidCall);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         const fs::path parent = fs::absolute(path, ec).parent_path();
-        if (!fs::is_directory(parent, ec))
-            raise(kPathNotFound);
-        if (!create)
-            raise(kFileNotFound);
+        if (!fs::is_directory(parent, ec)) raise(kPathNotFound);
+        if (!create) raise(kFileNotFound);
         if (mode == 1) // reading a file that create makes: an empty file
             TextStream(path, TextStream::Mode::Writing, format == -1);
     }
@@ -277,10 +252,8 @@ Variant FileSystemObject::openTextFile(const fs::path& path, int32_t mode, bool 
 Variant FileSystemObject::createTextFile(std::u16string_view path, bool overwrite, bool unicode) {
     const fs::path p = fspath::toHost(path);
     std::error_code ec;
-    if (fs::exists(p, ec) && !overwrite)
-        raise(kFileExists);
-    if (!fs::is_directory(fs::absolute(p, ec).parent_path(), ec))
-        raise(kPathNotFound);
+    if (fs::exists(p, ec) && !overwrite) raise(kFileExists);
+    if (!fs::is_directory(fs::absolute(p, ec).parent_path(), ec)) raise(kPathNotFound);
     return Variant::object(new TextStream(p, TextStream::Mode::Writing, unicode));
 }
 
@@ -288,8 +261,7 @@ Variant FileSystemObject::createTextFile(std::u16string_view path, bool overwrit
 
 bool FileSystemObject::invoke(std::u16string_view name, InvokeKind kind, std::span<Variant> args,
                               Variant& result) {
-    if (kind == InvokeKind::Let || kind == InvokeKind::Set)
-        return false;
+    if (kind == InvokeKind::Let || kind == InvokeKind::Set) return false;
     std::error_code ec;
     auto text = [&](std::size_t i) { return textArg(args, i); };
 
@@ -341,7 +313,8 @@ bool FileSystemObject::invoke(std::u16string_view name, InvokeKind kind, std::sp
     if (sameName(name, u"getabsolutepathname")) {
         argCount(args, 1, 1);
         const std::u16string p = text(0);
-        result = Variant::string(fspath::toScript(p.empty() ? fs::current_path(ec) : fspath::toHost(p)));
+        result =
+            Variant::string(fspath::toScript(p.empty() ? fs::current_path(ec) : fspath::toHost(p)));
         return true;
     }
     if (sameName(name, u"gettempname")) {
@@ -355,8 +328,7 @@ bool FileSystemObject::invoke(std::u16string_view name, InvokeKind kind, std::sp
     if (sameName(name, u"getspecialfolder")) {
         argCount(args, 1, 1);
         const int32_t which = intArg(args, 0, 0);
-        if (which < 0 || which > 2)
-            raise(err::InvalidCall);
+        if (which < 0 || which > 2) raise(err::InvalidCall);
         if (which != 2) // no Windows or system folder here
             raise(kPathNotFound);
         result = Variant::object(new FolderItem(fs::temp_directory_path(ec)));
@@ -376,13 +348,11 @@ bool FileSystemObject::invoke(std::u16string_view name, InvokeKind kind, std::sp
     if (sameName(name, u"createfolder")) {
         argCount(args, 1, 1);
         const fs::path p = fspath::toHost(text(0));
-        if (fs::exists(p, ec))
-            raise(kFileExists);
+        if (fs::exists(p, ec)) raise(kFileExists);
         if (!fs::is_directory(fs::absolute(p, ec).lexically_normal().parent_path(), ec))
             raise(kPathNotFound);
         fs::create_directory(p, ec);
-        if (ec)
-            fspath::raiseFor(ec, true);
+        if (ec) fspath::raiseFor(ec, true);
         result = Variant::object(new FolderItem(fs::absolute(p, ec).lexically_normal()));
         return true;
     }

@@ -31,19 +31,15 @@ bool tryHost(std::u16string_view path, fs::path& out) {
         return false;
     std::u16string p(path);
     for (char16_t& c : p)
-        if (c == u'\\')
-            c = u'/';
+        if (c == u'\\') c = u'/';
     out = fs::path(toUtf8(p));
     return true;
 }
 
 fs::path toHost(std::u16string_view path) {
-    if (path.empty())
-        raise(err::InvalidCall);
-    if (hasDrive(path))
-        raise(kDeviceUnavailable, path.substr(0, 2));
-    if (path.find(u'\0') != std::u16string_view::npos)
-        raise(kBadFileName);
+    if (path.empty()) raise(err::InvalidCall);
+    if (hasDrive(path)) raise(kDeviceUnavailable, path.substr(0, 2));
+    if (path.find(u'\0') != std::u16string_view::npos) raise(kBadFileName);
     fs::path out;
     tryHost(path, out);
     return out;
@@ -52,11 +48,9 @@ fs::path toHost(std::u16string_view path) {
 std::u16string toScript(const fs::path& path) {
     std::error_code ec;
     fs::path abs = fs::absolute(path, ec);
-    if (ec)
-        abs = path;
+    if (ec) abs = path;
     std::string s = abs.lexically_normal().string();
-    if (s.size() > 1 && s.back() == '/')
-        s.pop_back();
+    if (s.size() > 1 && s.back() == '/') s.pop_back();
     return fromUtf8(s);
 }
 
@@ -98,18 +92,25 @@ double dateOf(fs::file_time_type t) {
 
 void raiseFor(const std::error_code& ec, bool folder) {
     switch (ec.value()) {
-    case ENOENT: raise(folder ? kPathNotFound : kFileNotFound);
-    case ENOTDIR: raise(kPathNotFound);
+    case ENOENT:
+        raise(folder ? kPathNotFound : kFileNotFound);
+    case ENOTDIR:
+        raise(kPathNotFound);
     case EEXIST:
-    case ENOTEMPTY: raise(kFileExists);
+    case ENOTEMPTY:
+        raise(kFileExists);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case EBUSY: raise(kPermissionDenied);
-    case ENOSPC: raise(kDiskFull);
-    case ENAMETOOLONG: raise(kBadFileName);
-    default: raise(kAccessError);
+    case EBUSY:
+        raise(kPermissionDenied);
+    case ENOSPC:
+        raise(kDiskFull);
+    case ENAMETOOLONG:
+        raise(kBadFileName);
+    default:
+        raise(kAccessError);
     }
 }
 

@@ -20,7 +20,7 @@ constexpr int kExpectedParen = 5020;
 constexpr int kInvalidRange = 5021;
 
 constexpr uint32_t kUnbounded = UINT32_MAX;
-constexpr int kMaxNesting = 200;            // groups inside groups
+constexpr int kMaxNesting = 200;             // groups inside groups
 constexpr std::size_t kMaxProgram = 500'000; // instructions after expanding {n,m}
 
 bool isWordChar(char16_t c) {
@@ -28,15 +28,14 @@ bool isWordChar(char16_t c) {
            c == u'_';
 }
 
-bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+bool isLineEnd(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
 
 int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
 }
 
@@ -48,8 +47,21 @@ int hexValue(char16_t c) {
 
 struct RegexNode {
     enum class Kind : uint8_t {
-        Empty, Char, Any, Class, Bol, Eol, WordBoundary, NotWordBoundary,
-        Group, NonCapture, Look, BackRef, Concat, Alternation, Repeat,
+        Empty,
+        Char,
+        Any,
+        Class,
+        Bol,
+        Eol,
+        WordBoundary,
+        NotWordBoundary,
+        Group,
+        NonCapture,
+        Look,
+        BackRef,
+        Concat,
+        Alternation,
+        Repeat,
     };
     Kind kind = Kind::Empty;
     char16_t ch = 0;
@@ -111,11 +123,9 @@ private:
     }
 
     NodePtr parseAlternation(int depth) {
-        if (depth > kMaxNesting)
-            raise(err::OutOfStack);
+        if (depth > kMaxNesting) raise(err::OutOfStack);
         NodePtr first = parseConcat(depth);
-        if (atEnd() || peek() != u'|')
-            return first;
+        if (atEnd() || peek() != u'|') return first;
         NodePtr alt = node(Kind::Alternation);
         alt->children.push_back(std::move(first));
         while (!atEnd() && peek() == u'|') {
@@ -145,28 +155,22 @@ private:
             out = uint32_t(v);
             return j > start;
         };
-        if (!number(min))
-            return false;
+        if (!number(min)) return false;
         max = min;
         if (j < m_p.size() && m_p[j] == u',') {
             ++j;
-            if (!number(max))
-                max = kUnbounded;
+            if (!number(max)) max = kUnbounded;
         }
-        if (j >= m_p.size() || m_p[j] != u'}')
-            return false;
+        if (j >= m_p.size() || m_p[j] != u'}') return false;
         m_i = j + 1;
         return true;
     }
 
     bool quantifierAhead() {
-        if (atEnd())
-            return false;
+        if (atEnd()) return false;
         const char16_t c = peek();
-        if (c == u'*' || c == u'+' || c == u'?')
-            return true;
-        if (c != u'{')
-            return false;
+        if (c == u'*' || c == u'+' || c == u'?') return true;
+        if (c != u'{') return false;
         const std::size_t save = m_i;
         uint32_t a, b;
         const bool q = parseBraces(a, b);
@@ -176,21 +180,21 @@ private:
 
     NodePtr parseQuantified(int depth) {
         NodePtr atom = parseAtom(depth);
-        if (!quantifierAhead())
-            return atom;
+        if (!quantifierAhead()) return atom;
         switch (atom->kind) {
         case Kind::Bol:
         case Kind::Eol:
         case Kind::WordBoundary:
-        case Kind::NotWordBoundary: raise(kUnexpectedQuantifier);
-        default: break;
+        case Kind::NotWordBoundary:
+            raise(kUnexpectedQuantifier);
+        default:
+            break;
         }
         uint32_t min = 0, max = kUnbounded;
         const char16_t c = peek();
         if (c == u'{') {
             parseBraces(min, max);
-            if (max < min)
-                raise(kSyntax);
+            if (max < min) raise(kSyntax);
         } else {
             ++m_i;
             if (c == u'+')
@@ -205,8 +209,7 @@ private:
             rep->greedy = false;
             ++m_i;
         }
-        if (quantifierAhead())
-            raise(kUnexpectedQuantifier);
+        if (quantifierAhead()) raise(kUnexpectedQuantifier);
         rep->children.push_back(std::move(atom));
         return rep;
     }
@@ -214,22 +217,27 @@ private:
     NodePtr parseAtom(int depth) {
         const char16_t c = m_p[m_i++];
         switch (c) {
-        case u'^': return node(Kind::Bol);
-        case u'$': return node(Kind::Eol);
-        case u'.': return node(Kind::Any);
+        case u'^':
+            return node(Kind::Bol);
+        case u'$':
+            return node(Kind::Eol);
+        case u'.':
+            return node(Kind::Any);
         case u'*':
         case u'+':
-        case u'?': raise(kUnexpectedQuantifier);
+        case u'?':
+            raise(kUnexpectedQuantifier);
         case u'{': {
             --m_i;
             uint32_t a, b;
-            if (parseBraces(a, b))
-                raise(kUnexpectedQuantifier);
+            if (parseBraces(a, b)) raise(kUnexpectedQuantifier);
             ++m_i;
             return literal(c);
         }
-        case u'[': return parseClass();
-        case u'\\': return parseEscape();
+        case u'[':
+            return parseClass();
+        case u'\\':
+            return parseEscape();
         case u'(': {
             NodePtr g;
             if (m_i + 1 < m_p.size() && peek() == u'?') {
@@ -248,12 +256,12 @@ private:
                 g->index = ++m_groupCount;
             }
             g->children.push_back(parseAlternation(depth + 1));
-            if (atEnd() || peek() != u')')
-                raise(kExpectedParen);
+            if (atEnd() || peek() != u')') raise(kExpectedParen);
             ++m_i;
             return g;
         }
-        default: return literal(c);
+        default:
+            return literal(c);
         }
     }
 
@@ -274,25 +282,28 @@ private:
     static std::vector<Regex::Range> escapeRanges(char16_t e) {
         std::vector<Regex::Range> r;
         switch (lowerChar(e)) {
-        case u'd': r = {{u'0', u'9'}}; break;
-        case u'w': r = {{u'0', u'9'}, {u'A', u'Z'}, {u'_', u'_'}, {u'a', u'z'}}; break;
+        case u'd':
+            r = {{u'0', u'9'}};
+            break;
+        case u'w':
+            r = {{u'0', u'9'}, {u'A', u'Z'}, {u'_', u'_'}, {u'a', u'z'}};
+            break;
         case u's':
-            r = {{u'\t', u'\r'}, {u' ', u' '},      {0xA0, 0xA0},     {0x1680, 0x1680},
+            r = {{u'\t', u'\r'},   {u' ', u' '},     {0xA0, 0xA0},     {0x1680, 0x1680},
                  {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F},
                  {0x3000, 0x3000}, {0xFEFF, 0xFEFF}};
             break;
-        default: return r;
+        default:
+            return r;
         }
         if (e >= u'A' && e <= u'Z') { // complement of sorted, disjoint ranges
             std::vector<Regex::Range> c;
             char32_t next = 0;
             for (const auto& x : r) {
-                if (x.lo > next)
-                    c.push_back({char16_t(next), char16_t(x.lo - 1)});
+                if (x.lo > next) c.push_back({char16_t(next), char16_t(x.lo - 1)});
                 next = char32_t(x.hi) + 1;
             }
-            if (next <= 0xFFFF)
-                c.push_back({char16_t(next), 0xFFFF});
+            if (next <= 0xFFFF) c.push_back({char16_t(next), 0xFFFF});
             r = std::move(c);
         }
         return r;
@@ -307,14 +318,18 @@ private:
     char16_t characterEscape(bool inClass) {
         const char16_t c = m_p[m_i++];
         switch (c) {
-        case u'n': return u'\n';
-        case u'r': return u'\r';
-        case u't': return u'\t';
-        case u'f': return u'\f';
-        case u'v': return u'\v';
+        case u'n':
+            return u'\n';
+        case u'r':
+            return u'\r';
+        case u't':
+            return u'\t';
+        case u'f':
+            return u'\f';
+        case u'v':
+            return u'\v';
         case u'b':
-            if (inClass)
-                return u'\b';
+            if (inClass) return u'\b';
             break;
         case u'x':
         case u'u': {
@@ -332,11 +347,13 @@ private:
             return c;
         }
         case u'c':
-            if (!atEnd() && ((peek() >= u'a' && peek() <= u'z') || (peek() >= u'A' && peek() <= u'Z')))
+            if (!atEnd() &&
+                ((peek() >= u'a' && peek() <= u'z') || (peek() >= u'A' && peek() <= u'Z')))
                 return char16_t(m_p[m_i++] % 32);
             --m_i;
             return u'\\';
-        default: break;
+        default:
+            break;
         }
         if (c >= u'0' && c <= u'7') { // octal, up to three digits and at most 0377
             int v = c - u'0';
@@ -350,8 +367,7 @@ private:
     }
 
     NodePtr parseEscape() {
-        if (atEnd())
-            raise(kSyntax);
+        if (atEnd()) raise(kSyntax);
         const char16_t c = peek();
         if (isClassEscape(c)) {
             ++m_i;
@@ -395,8 +411,7 @@ private:
                 out = c;
                 return true;
             }
-            if (atEnd())
-                raise(kExpectedBracket);
+            if (atEnd()) raise(kExpectedBracket);
             if (isClassEscape(peek())) {
                 const auto r = escapeRanges(m_p[m_i++]);
                 cls.ranges.insert(cls.ranges.end(), r.begin(), r.end());
@@ -406,15 +421,13 @@ private:
             return true;
         };
         while (true) {
-            if (atEnd())
-                raise(kExpectedBracket);
+            if (atEnd()) raise(kExpectedBracket);
             if (peek() == u']') {
                 ++m_i;
                 break;
             }
             char16_t lo;
-            if (!member(lo))
-                continue;
+            if (!member(lo)) continue;
             if (m_i + 1 < m_p.size() && peek() == u'-' && m_p[m_i + 1] != u']') {
                 ++m_i;
                 char16_t hi;
@@ -423,8 +436,7 @@ private:
                     cls.ranges.push_back({u'-', u'-'});
                     continue;
                 }
-                if (hi < lo)
-                    raise(kInvalidRange);
+                if (hi < lo) raise(kInvalidRange);
                 cls.ranges.push_back({lo, hi});
             } else {
                 cls.ranges.push_back({lo, lo});
@@ -436,8 +448,7 @@ private:
     // Code generation ----------------------------------------------------------------
 
     std::size_t emit(Op op, uint32_t a = 0, uint32_t b = 0, bool greedy = true) {
-        if (m_re.m_program.size() >= kMaxProgram)
-            raise(err::OutOfMemory);
+        if (m_re.m_program.size() >= kMaxProgram) raise(err::OutOfMemory);
         m_re.m_program.push_back({op, greedy, a, b});
         return m_re.m_program.size() - 1;
     }
@@ -449,22 +460,39 @@ private:
 
     void generate(const RegexNode& n) {
         switch (n.kind) {
-        case Kind::Empty: break;
+        case Kind::Empty:
+            break;
         case Kind::Char:
             emit(Op::Char, m_re.m_ignoreCase ? lowerChar(n.ch) : n.ch);
             break;
-        case Kind::Any: emit(Op::Any); break;
-        case Kind::Class: emit(Op::Class, uint32_t(n.index)); break;
-        case Kind::Bol: emit(Op::Bol); break;
-        case Kind::Eol: emit(Op::Eol); break;
-        case Kind::WordBoundary: emit(Op::WordBoundary); break;
-        case Kind::NotWordBoundary: emit(Op::NotWordBoundary); break;
-        case Kind::BackRef: emit(Op::BackRef, uint32_t(n.index)); break;
+        case Kind::Any:
+            emit(Op::Any);
+            break;
+        case Kind::Class:
+            emit(Op::Class, uint32_t(n.index));
+            break;
+        case Kind::Bol:
+            emit(Op::Bol);
+            break;
+        case Kind::Eol:
+            emit(Op::Eol);
+            break;
+        case Kind::WordBoundary:
+            emit(Op::WordBoundary);
+            break;
+        case Kind::NotWordBoundary:
+            emit(Op::NotWordBoundary);
+            break;
+        case Kind::BackRef:
+            emit(Op::BackRef, uint32_t(n.index));
+            break;
         case Kind::Concat:
             for (const auto& c : n.children)
                 generate(*c);
             break;
-        case Kind::NonCapture: generate(*n.children[0]); break;
+        case Kind::NonCapture:
+            generate(*n.children[0]);
+            break;
         case Kind::Group:
             emit(Op::Save, uint32_t(2 * n.index));
             generate(*n.children[0]);
@@ -482,8 +510,7 @@ private:
             for (std::size_t k = 0; k < n.children.size(); ++k) {
                 std::size_t split = 0;
                 const bool last = k + 1 == n.children.size();
-                if (!last)
-                    split = emit(Op::Split, here() + 1);
+                if (!last) split = emit(Op::Split, here() + 1);
                 generate(*n.children[k]);
                 if (!last) {
                     jumps.push_back(emit(Op::Jump));
@@ -494,7 +521,9 @@ private:
                 m_re.m_program[j].a = here();
             break;
         }
-        case Kind::Repeat: generateRepeat(n); break;
+        case Kind::Repeat:
+            generateRepeat(n);
+            break;
         }
     }
 
@@ -563,10 +592,8 @@ public:
         while (true) {
             if (++m_steps > Regex::kMaxSteps || stack.size() > Regex::kMaxStack)
                 raise(err::OutOfStack);
-            if (step(pc, pos, regs, stack, depth))
-                return true;
-            if (!backtrack(pc, pos, regs, stack))
-                return false;
+            if (step(pc, pos, regs, stack, depth)) return true;
+            if (!backtrack(pc, pos, regs, stack)) return false;
         }
     }
 
@@ -590,27 +617,28 @@ private:
         const auto& cls = m_re.m_classes[index];
         auto has = [&](char16_t x) {
             for (const auto& r : cls.ranges)
-                if (x >= r.lo && x <= r.hi)
-                    return true;
+                if (x >= r.lo && x <= r.hi) return true;
             return false;
         };
         bool found = has(c);
-        if (!found && m_re.m_ignoreCase)
-            found = has(lowerChar(c)) || has(upperChar(c));
+        if (!found && m_re.m_ignoreCase) found = has(lowerChar(c)) || has(upperChar(c));
         return found != cls.negated;
     }
 
     // Whether the single-character instruction at pc matches the character at pos.
     bool one(uint32_t pc, std::size_t pos) const {
-        if (pos >= m_text.size())
-            return false;
+        if (pos >= m_text.size()) return false;
         const auto& in = m_re.m_program[pc];
         const char16_t c = m_text[pos];
         switch (in.op) {
-        case Op::Char: return sameChar(char16_t(in.a), c);
-        case Op::Any: return c != u'\n';
-        case Op::Class: return inClass(in.a, c);
-        default: return false;
+        case Op::Char:
+            return sameChar(char16_t(in.a), c);
+        case Op::Any:
+            return c != u'\n';
+        case Op::Class:
+            return inClass(in.a, c);
+        default:
+            return false;
         }
     }
 
@@ -629,33 +657,28 @@ private:
         const std::size_t n = m_text.size();
         const std::size_t captureSlots = 2 * std::size_t(m_re.m_groups + 1);
         while (true) {
-            if (++m_steps > Regex::kMaxSteps)
-                raise(err::OutOfStack);
+            if (++m_steps > Regex::kMaxSteps) raise(err::OutOfStack);
             const auto& in = prog[pc];
             switch (in.op) {
             case Op::Char:
             case Op::Any:
             case Op::Class:
-                if (!one(pc, pos))
-                    return false;
+                if (!one(pc, pos)) return false;
                 ++pos;
                 ++pc;
                 break;
             case Op::Bol:
-                if (!(pos == 0 || (m_re.m_multiLine && isLineEnd(m_text[pos - 1]))))
-                    return false;
+                if (!(pos == 0 || (m_re.m_multiLine && isLineEnd(m_text[pos - 1])))) return false;
                 ++pc;
                 break;
             case Op::Eol:
-                if (!(pos == n || (m_re.m_multiLine && isLineEnd(m_text[pos]))))
-                    return false;
+                if (!(pos == n || (m_re.m_multiLine && isLineEnd(m_text[pos])))) return false;
                 ++pc;
                 break;
             case Op::WordBoundary:
             case Op::NotWordBoundary: {
                 const bool boundary = (pos > 0 && wordAt(pos - 1)) != wordAt(pos);
-                if (boundary != (in.op == Op::WordBoundary))
-                    return false;
+                if (boundary != (in.op == Op::WordBoundary)) return false;
                 ++pc;
                 break;
             }
@@ -663,7 +686,9 @@ private:
                 stack.push_back({Kind::Branch, in.b, pos, 0});
                 pc = in.a;
                 break;
-            case Op::Jump: pc = in.a; break;
+            case Op::Jump:
+                pc = in.a;
+                break;
             case Op::Save:
                 setRegister(regs, in.a, pos, stack);
                 ++pc;
@@ -673,16 +698,14 @@ private:
                 ++pc;
                 break;
             case Op::Progress:
-                if (regs[captureSlots + in.a] == pos)
-                    return false;
+                if (regs[captureSlots + in.a] == pos) return false;
                 ++pc;
                 break;
             case Op::BackRef: {
                 const std::size_t s = regs[2 * in.a], e = regs[2 * in.a + 1];
                 if (s != npos && e != npos && e >= s) {
                     const std::size_t len = e - s;
-                    if (len > n - pos)
-                        return false;
+                    if (len > n - pos) return false;
                     for (std::size_t k = 0; k < len; ++k) {
                         const char16_t a = m_text[s + k], b = m_text[pos + k];
                         if (a != b && !(m_re.m_ignoreCase && lowerChar(a) == lowerChar(b)))
@@ -696,12 +719,10 @@ private:
             case Op::Look: {
                 std::vector<std::size_t> inner = regs;
                 const bool found = run(pc + 1, pos, inner, depth + 1);
-                if (found == (in.b != 0))
-                    return false;
+                if (found == (in.b != 0)) return false;
                 if (found) // a positive lookahead keeps its captures
                     for (std::size_t r = 0; r < regs.size(); ++r)
-                        if (inner[r] != regs[r])
-                            setRegister(regs, uint32_t(r), inner[r], stack);
+                        if (inner[r] != regs[r]) setRegister(regs, uint32_t(r), inner[r], stack);
                 pc = in.a;
                 break;
             }
@@ -715,25 +736,22 @@ private:
                         ++count;
                     }
                     m_steps += count;
-                    if (count < in.a)
-                        return false;
-                    if (count > in.a)
-                        stack.push_back({Kind::Greedy, next, pos, start + in.a});
+                    if (count < in.a) return false;
+                    if (count > in.a) stack.push_back({Kind::Greedy, next, pos, start + in.a});
                 } else {
                     while (count < in.a && one(item, pos)) {
                         ++pos;
                         ++count;
                     }
                     m_steps += count;
-                    if (count < in.a)
-                        return false;
-                    if (count < in.b)
-                        stack.push_back({Kind::Lazy, pc, pos, count});
+                    if (count < in.a) return false;
+                    if (count < in.b) stack.push_back({Kind::Lazy, pc, pos, count});
                 }
                 pc = next;
                 break;
             }
-            case Op::Match: return true;
+            case Op::Match:
+                return true;
             }
         }
     }
@@ -745,24 +763,23 @@ private:
             Entry e = stack.back();
             stack.pop_back();
             switch (e.kind) {
-            case Kind::Restore: regs[e.pc] = e.aux; break;
+            case Kind::Restore:
+                regs[e.pc] = e.aux;
+                break;
             case Kind::Branch:
                 pc = e.pc;
                 pos = e.pos;
                 return true;
             case Kind::Greedy: // give back one character
                 pos = e.pos - 1;
-                if (pos > e.aux)
-                    stack.push_back({Kind::Greedy, e.pc, pos, e.aux});
+                if (pos > e.aux) stack.push_back({Kind::Greedy, e.pc, pos, e.aux});
                 pc = e.pc;
                 return true;
             case Kind::Lazy: { // take one more character
                 const auto& in = m_re.m_program[e.pc];
-                if (!one(e.pc + 1, e.pos))
-                    break;
+                if (!one(e.pc + 1, e.pos)) break;
                 pos = e.pos + 1;
-                if (e.aux + 1 < in.b)
-                    stack.push_back({Kind::Lazy, e.pc, pos, e.aux + 1});
+                if (e.aux + 1 < in.b) stack.push_back({Kind::Lazy, e.pc, pos, e.aux + 1});
                 pc = e.pc + 2;
                 return true;
             }
@@ -787,8 +804,7 @@ bool Regex::search(std::u16string_view text, std::size_t from,
     for (std::size_t start = from; start <= text.size(); ++start) {
         if (literalStart) {
             const std::size_t at = text.find(char16_t(first.a), start);
-            if (at == std::u16string_view::npos)
-                return false;
+            if (at == std::u16string_view::npos) return false;
             start = at;
         }
         std::fill(regs.begin(), regs.end(), npos);

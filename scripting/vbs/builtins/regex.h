@@ -33,21 +33,21 @@ public:
 
 private:
     enum class Op : uint8_t {
-        Char,      // a: the character
-        Any,       // any character but a line feed
-        Class,     // a: class index
+        Char,  // a: the character
+        Any,   // any character but a line feed
+        Class, // a: class index
         Bol,
         Eol,
         WordBoundary,
         NotWordBoundary,
-        Split,     // try a first, then b
-        Jump,      // a
-        Save,      // a: capture slot
-        Mark,      // a: register; remembers the position at the start of a loop body
-        Progress,  // a: register; fails when the loop body matched nothing
-        BackRef,   // a: group
-        Look,      // a: end of the sub-program, b: 1 when negative
-        Repeat,    // a single-character item (next instruction) repeated: a min, b max
+        Split,    // try a first, then b
+        Jump,     // a
+        Save,     // a: capture slot
+        Mark,     // a: register; remembers the position at the start of a loop body
+        Progress, // a: register; fails when the loop body matched nothing
+        BackRef,  // a: group
+        Look,     // a: end of the sub-program, b: 1 when negative
+        Repeat,   // a single-character item (next instruction) repeated: a min, b max
         Match,
     };
     struct Inst {

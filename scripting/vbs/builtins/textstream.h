@@ -45,7 +45,7 @@ private:
     bool m_unicode;
     std::FILE* m_file = nullptr; // writing and appending
     bool m_closed = false;
-    std::u16string m_text;       // reading
+    std::u16string m_text; // reading
     std::size_t m_pos = 0;
     int32_t m_line = 1;
     int32_t m_column = 1;

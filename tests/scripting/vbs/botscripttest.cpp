@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -18,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using vbs::Variant;
 
-std::string text(const Variant& v) { return vbs::toUtf8(vbs::toString(v.deref())); }
+std::string text(const Variant& v) {
+    return vbs::toUtf8(vbs::toString(v.deref()));
+}
 
 bool given(std::span<Variant> args, std::size_t i) {
     return i < args.size() && args[i].deref().tag() != Variant::Tag::Error;
@@ -37,22 +39,21 @@ public:
     bool hasMember(std::u16string_view name) const override {
         for (auto m : {u"addq", u"addchat", u"dsp", u"getuseraccess", u"myusername", u"mychannel",
                        u"botpath", u"getgtc"})
-            if (vbs::sameName(name, m))
-                return true;
+            if (vbs::sameName(name, m)) return true;
         return false;
     }
     bool invoke(std::u16string_view name, vbs::InvokeKind, std::span<Variant> args,
                 Variant& result) override {
         auto need = [&](std::size_t min, std::size_t max) {
-            if (args.size() < min || args.size() > max)
-                vbs::raise(vbs::err::WrongArgCount);
+            if (args.size() < min || args.size() > max) vbs::raise(vbs::err::WrongArgCount);
         };
         if (vbs::sameName(name, u"addq")) {
             need(1, 2);
             // A priority that is no number queues with priority 1.
             const Variant p = given(args, 1) ? args[1].deref() : Variant();
             double number = 0;
-            const bool numeric = p.isNumeric() || (p.isString() && vbs::parseNumber(p.text(), number));
+            const bool numeric =
+                p.isNumeric() || (p.isString() && vbs::parseNumber(p.text(), number));
             calls.push_back("AddQ|" + text(args[0]) + "|" + (numeric ? text(p) : "1"));
         } else if (vbs::sameName(name, u"addchat")) {
             need(2, 3);
@@ -120,8 +121,7 @@ protected:
     std::string raise(const char16_t* event, std::vector<Variant> args) {
         std::string replies;
         for (const std::u16string& module : engine->modules()) {
-            if (module == u"Global")
-                continue;
+            if (module == u"Global") continue;
             std::vector<Variant> copy = args;
             Variant result;
             if (!engine->run(module, event, copy, &result)) {
@@ -131,10 +131,8 @@ protected:
                 continue;
             }
             const std::string reply = text(result);
-            if (reply.empty())
-                continue;
-            if (!replies.empty())
-                replies += '/';
+            if (reply.empty()) continue;
+            if (!replies.empty()) replies += '/';
             replies += reply;
         }
         return replies;
@@ -152,9 +150,9 @@ protected:
                      {str(name), Variant::longValue(0), str(message), Variant::longValue(20)});
     }
     std::string command(const char* word, const char* args, int access = 0) {
-        return raise(u"Event_ParseCommand", {str(word), str(args), str("someone"),
-                                             Variant::integer(int16_t(access)),
-                                             Variant::boolean(false), Variant::boolean(false)});
+        return raise(u"Event_ParseCommand",
+                     {str(word), str(args), str("someone"), Variant::integer(int16_t(access)),
+                      Variant::boolean(false), Variant::boolean(false)});
     }
 
     fs::path folder;
@@ -180,18 +178,17 @@ TEST_F(BotScriptTest, GreetingCountsVisitsWithoutRegardToCase) {
 TEST_F(BotScriptTest, AdvertWaitsForItsIntervalAndForTalk) {
     load({"advert.txt", "greet.txt"});
     struct Step {
-        int seconds;    // the clock when the timer fires
+        int seconds;     // the clock when the timer fires
         int linesBefore; // lines said just before
         bool sent;
     };
     const Step steps[] = {
-        {100, 3, false}, // too early
-        {301, 0, true},  // the three lines count
-        {400, 1, false}, // too early again
-        {700, 0, true},  // the one line counts
+        {100, 3, false},  // too early
+        {301, 0, true},   // the three lines count
+        {400, 1, false},  // too early again
+        {700, 0, true},   // the one line counts
         {1000, 0, false}, // time, but nobody talked: the interval starts again
-        {1200, 2, false},
-        {1301, 0, true},
+        {1200, 2, false}, {1301, 0, true},
     };
     std::size_t expectedSends = 0;
     for (const Step& s : steps) {
@@ -216,11 +213,17 @@ TEST_F(BotScriptTest, FilterKicksSwearersAndBansLinkSpam) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"spammer", "join www.spam.example now", {"AddQ|/ban spammer Link spam: www.spam.example|2"}},
-        {"spammer2", "see HTTPS://x.example/a?b", {"AddQ|/ban spammer2 Link spam: HTTPS://x.example/a?b|2"}},
-        {"rude", "Oh HECK, frakkk this darn thing",
-         {"AddChat|255|Censored: Oh ****, **** this **** thing", "AddQ|/kick rude Language (3 words)|2"}},
-        {"op", "heck www.fine.example", {}},  // access 20 or more
+        {"spammer",
+         "join www.spam.example now",
+         {"AddQ|/ban spammer Link spam: www.spam.example|2"}},
+        {"spammer2",
+         "see HTTPS://x.example/a?b",
+         {"AddQ|/ban spammer2 Link spam: HTTPS://x.example/a?b|2"}},
+        {"rude",
+         "Oh HECK, frakkk this darn thing",
+         {"AddChat|255|Censored: Oh ****, **** this **** thing",
+          "AddQ|/kick rude Language (3 words)|2"}},
+        {"op", "heck www.fine.example", {}},   // access 20 or more
         {"nice", "checkers and hecklers", {}}, // words inside words do not count
         {"nice", "", {}},
     };

@@ -1,8 +1,8 @@
 // The script HTTP objects against a small HTTP server on the loopback interface. The
 // server answers on its own thread: the script's send blocks the test's thread.
+#include "scripting/vbshttp/httprequest.h"
 #include "scripting/vbs/engine.h"
 #include "scripting/vbs/wscript.h"
-#include "scripting/vbshttp/httprequest.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,8 +21,7 @@ struct SeenRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray header(const QByteArray& name) const {
         for (const auto& h : headers)
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return h.second;
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
         return {};
     }
 };
@@ -43,8 +42,7 @@ public:
             }
             ready.notify_one();
             while (!m_stop) {
-                if (!server.waitForNewConnection(50))
-                    continue;
+                if (!server.waitForNewConnection(50)) continue;
                 std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
                 serve(*socket);
             }
@@ -68,8 +66,7 @@ private:
         int headerEnd = -1;
         while ((headerEnd = data.indexOf("\r\n\r\n")) < 0 && s.waitForReadyRead(2000))
             data += s.readAll();
-        if (headerEnd < 0)
-            return;
+        if (headerEnd < 0) return;
         SeenRequest r;
         const QList<QByteArray> lines = data.left(headerEnd).split('\n');
         const QList<QByteArray> first = lines[0].trimmed().split(' ');
@@ -78,7 +75,8 @@ private:
         for (int i = 1; i < lines.size(); ++i) {
             const int colon = lines[i].indexOf(':');
             if (colon > 0)
-                r.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+                r.headers.append(
+                    {lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
         }
         const int length = r.header("Content-Length").toInt();
         r.body = data.mid(headerEnd + 4);
@@ -93,7 +91,8 @@ private:
         if (r.path == "/hello") {
             body = "h\xC3\xA9llo";
         } else if (r.path == "/echo") {
-            body = r.method + " " + r.header("X-Test") + " " + r.header("Content-Type") + " " + r.body;
+            body =
+                r.method + " " + r.header("X-Test") + " " + r.header("Content-Type") + " " + r.body;
         } else if (r.path == "/latin1") {
             type = "text/plain; charset=iso-8859-1";
             body = "caf\xE9";
@@ -110,12 +109,12 @@ private:
             status = "404 Not Found";
             body = "nope";
         }
-        s.write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n" + body);
+        s.write("HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+                "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
+                "Connection: close\r\n\r\n" + body);
         s.waitForBytesWritten(2000);
         s.disconnectFromHost();
-        if (s.state() != QAbstractSocket::UnconnectedState)
-            s.waitForDisconnected(2000);
+        if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(2000);
     }
 
     std::thread m_thread;
@@ -133,12 +132,12 @@ protected:
         vbs::Engine engine;
         engine.host().objectFactories.push_back(vbs::httpObjectFactory());
         std::string printed;
-        auto* wscript = new vbs::WScriptObject(u"test.vbs", {}, [&](std::u16string_view t, bool) {
-            printed += vbs::toUtf8(t);
-        });
+        auto* wscript = new vbs::WScriptObject(
+            u"test.vbs", {}, [&](std::u16string_view t, bool) { printed += vbs::toUtf8(t); });
         vbs::Variant keep = vbs::Variant::object(wscript);
         engine.addObject(u"WScript", wscript);
-        const std::string script = "BASE = \"http://127.0.0.1:" + std::to_string(server.port()) + "\"\n" + code;
+        const std::string script =
+            "BASE = \"http://127.0.0.1:" + std::to_string(server.port()) + "\"\n" + code;
         if (!engine.addCode(u"Global", vbs::fromUtf8(script)))
             printed += "error " + std::to_string(engine.lastError().number) + " " +
                        vbs::toUtf8(engine.lastError().description) + "\n";
@@ -192,14 +191,15 @@ TEST_F(HttpRequestTest, ResponsesOfEveryKind) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/missing", "404 Not Found nope"},     // an HTTP error status is a response
-        {"/redirect", "200 OK h\xC3\xA9llo"},   // redirects are followed
-        {"/latin1", "200 OK caf\xC3\xA9"},      // the charset of the response decides
+        {"/missing", "404 Not Found nope"},   // an HTTP error status is a response
+        {"/redirect", "200 OK h\xC3\xA9llo"}, // redirects are followed
+        {"/latin1", "200 OK caf\xC3\xA9"},    // the charset of the response decides
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(std::string("Set x = CreateObject(\"Microsoft.XMLHTTP\")\n"
                                   "x.open \"GET\", BASE & \"") +
-                      c.path + "\", False\nx.send\nWScript.Echo x.status, x.statusText, x.responseText\n"),
+                      c.path +
+                      "\", False\nx.send\nWScript.Echo x.status, x.statusText, x.responseText\n"),
                   std::string(c.expected) + "\n")
             << c.path;
     }
@@ -225,11 +225,15 @@ TEST_F(HttpRequestTest, ErrorsHaveTheirNumbers) {
         {"x.open \"GET\"", "1C2"},
         {"x.send", "80004005"},
         {"x.setRequestHeader \"A\", \"b\"", "80004005"},
-        {"x.open \"GET\", BASE & \"/hello\", False : x.setRequestHeader \"A\", \"b\" & vbCrLf & \"Host: evil\"", "5"},
+        {"x.open \"GET\", BASE & \"/hello\", False : x.setRequestHeader \"A\", \"b\" & vbCrLf & "
+         "\"Host: evil\"",
+         "5"},
         {"x.open \"GET\", BASE & \"/hello\", False : y = x.status", "8000000A"},
-        {"x.open \"GET\", BASE & \"/hello\", False : x.send : x.abort : y = x.responseText", "8000000A"},
+        {"x.open \"GET\", BASE & \"/hello\", False : x.send : x.abort : y = x.responseText",
+         "8000000A"},
         {"x.open \"GET\", \"http://127.0.0.1:1/\", False : x.send", "80072EFD"},
-        {"x.setTimeouts 100, 100, 100, 100 : x.open \"GET\", BASE & \"/slow\", False : x.send", "80072EE2"},
+        {"x.setTimeouts 100, 100, 100, 100 : x.open \"GET\", BASE & \"/slow\", False : x.send",
+         "80072EE2"},
         {"x.frob", "1B6"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
-#include "scripting/vbs/builtins/regexp.h"
+#include "scripting/vbs/builtins/regexpobject.h"
 
+#include "scripting/vbs/builtins/matchlist.h"
+#include "scripting/vbs/builtins/matchobject.h"
 #include "scripting/vbs/conversion.h"
 #include "scripting/vbs/errors.h"
 #include "scripting/vbs/interpreter.h"
@@ -9,11 +11,12 @@ namespace vbs {
 namespace {
 
 void requireArgs(std::span<Variant> args, std::size_t count) {
-    if (args.size() != count)
-        raise(err::WrongArgCount);
+    if (args.size() != count) raise(err::WrongArgCount);
 }
 
-std::u16string textArg(const Variant& v) { return toString(defaultValue(v.deref())); }
+std::u16string textArg(const Variant& v) {
+    return toString(defaultValue(v.deref()));
+}
 
 // A Boolean property: reads without arguments, assigns with one.
 bool flagProperty(bool& flag, InvokeKind kind, std::span<Variant> args, Variant& result) {
@@ -22,8 +25,7 @@ bool flagProperty(bool& flag, InvokeKind kind, std::span<Variant> args, Variant&
         flag = toBool(defaultValue(args[0].deref()));
         return true;
     }
-    if (kind == InvokeKind::Set)
-        return false;
+    if (kind == InvokeKind::Set) return false;
     requireArgs(args, 0);
     result = Variant::boolean(flag);
     return true;
@@ -32,8 +34,7 @@ bool flagProperty(bool& flag, InvokeKind kind, std::span<Variant> args, Variant&
 } // namespace
 
 const Regex& RegExpObject::regex() {
-    if (!m_compiled)
-        m_compiled = std::make_unique<Regex>(m_pattern, m_ignoreCase, m_multiLine);
+    if (!m_compiled) m_compiled = std::make_unique<Regex>(m_pattern, m_ignoreCase, m_multiLine);
     return *m_compiled;
 }
 
@@ -50,11 +51,10 @@ Variant RegExpObject::execute(std::u16string_view text) {
                                ? Variant()
                                : Variant::string(text.substr(s, e - s)));
         }
-        matches.push_back(Variant::object(new MatchObject(
-            std::u16string(text.substr(caps[0], caps[1] - caps[0])), int32_t(caps[0]),
-            std::move(subs))));
-        if (!m_global)
-            break;
+        matches.push_back(
+            Variant::object(new MatchObject(std::u16string(text.substr(caps[0], caps[1] - caps[0])),
+                                            int32_t(caps[0]), std::move(subs))));
+        if (!m_global) break;
         from = caps[1] > caps[0] ? caps[1] : caps[1] + 1; // an empty match moves on by one
     }
     return Variant::object(new MatchList(u"IMatchCollection2", std::move(matches)));
@@ -70,8 +70,7 @@ std::u16string RegExpObject::replace(std::u16string_view text, const Variant& re
     std::size_t from = 0, copied = 0;
     auto group = [&](int g) -> std::u16string_view {
         const std::size_t s = caps[2 * g], e = caps[2 * g + 1];
-        if (s == Regex::npos || e == Regex::npos || e < s)
-            return {};
+        if (s == Regex::npos || e == Regex::npos || e < s) return {};
         return text.substr(s, e - s);
     };
     while (from <= text.size() && re.search(text, from, caps)) {
@@ -86,8 +85,7 @@ std::u16string RegExpObject::replace(std::u16string_view text, const Variant& re
             args.push_back(Variant::longValue(int32_t(caps[0])));
             args.push_back(Variant::string(text));
             Variant r;
-            if (!function->invoke(u"", InvokeKind::Method, args, r))
-                raise(err::NoSuchMember);
+            if (!function->invoke(u"", InvokeKind::Method, args, r)) raise(err::NoSuchMember);
             out.append(toString(defaultValue(r)));
         } else {
             for (std::size_t i = 0; i < with.size(); ++i) {
@@ -130,19 +128,16 @@ std::u16string RegExpObject::replace(std::u16string_view text, const Variant& re
             }
         }
         copied = caps[1];
-        if (!m_global)
-            break;
+        if (!m_global) break;
         if (caps[1] == caps[0]) { // an empty match: keep the next character, move on
-            if (caps[1] < text.size())
-                out.push_back(text[caps[1]]);
+            if (caps[1] < text.size()) out.push_back(text[caps[1]]);
             copied = caps[1] + 1;
             from = caps[1] + 1;
         } else {
             from = caps[1];
         }
     }
-    if (copied < text.size())
-        out.append(text.substr(copied));
+    if (copied < text.size()) out.append(text.substr(copied));
     return out;
 }
 
@@ -155,25 +150,22 @@ bool RegExpObject::invoke(std::u16string_view name, InvokeKind kind, std::span<V
             m_compiled.reset();
             return true;
         }
-        if (kind == InvokeKind::Set)
-            return false;
+        if (kind == InvokeKind::Set) return false;
         requireArgs(args, 0);
         result = Variant::string(m_pattern);
         return true;
     }
-    for (auto [flagName, flag] : {std::pair{u"global", &m_global},
-                                  std::pair{u"ignorecase", &m_ignoreCase},
-                                  std::pair{u"multiline", &m_multiLine}}) {
+    for (auto [flagName, flag] :
+         {std::pair{u"global", &m_global}, std::pair{u"ignorecase", &m_ignoreCase},
+          std::pair{u"multiline", &m_multiLine}}) {
         if (sameName(name, flagName)) {
             const bool before = *flag;
             const bool ok = flagProperty(*flag, kind, args, result);
-            if (*flag != before)
-                m_compiled.reset();
+            if (*flag != before) m_compiled.reset();
             return ok;
         }
     }
-    if (kind != InvokeKind::Method && kind != InvokeKind::Get)
-        return false;
+    if (kind != InvokeKind::Method && kind != InvokeKind::Get) return false;
     if (sameName(name, u"test")) {
         requireArgs(args, 1);
         const std::u16string text = textArg(args[0]);
@@ -190,62 +182,11 @@ bool RegExpObject::invoke(std::u16string_view name, InvokeKind kind, std::span<V
         requireArgs(args, 2);
         const std::u16string text = textArg(args[0]);
         const Variant& with = args[1].deref();
-        result = Variant::string(replace(text, with.isObject() && !with.isNothing()
-                                                   ? with
-                                                   : defaultValue(with)));
+        result = Variant::string(
+            replace(text, with.isObject() && !with.isNothing() ? with : defaultValue(with)));
         return true;
     }
     return false;
-}
-
-bool MatchObject::invoke(std::u16string_view name, InvokeKind kind, std::span<Variant> args,
-                         Variant& result) {
-    if (kind != InvokeKind::Method && kind != InvokeKind::Get)
-        return false;
-    if (name.empty() || sameName(name, u"value")) {
-        requireArgs(args, 0);
-        result = Variant::string(m_value);
-    } else if (sameName(name, u"firstindex")) {
-        requireArgs(args, 0);
-        result = Variant::longValue(m_firstIndex);
-    } else if (sameName(name, u"length")) {
-        requireArgs(args, 0);
-        result = Variant::longValue(int32_t(m_value.size()));
-    } else if (sameName(name, u"submatches")) {
-        Variant list = Variant::object(new MatchList(u"ISubMatches", m_subMatches));
-        if (args.empty()) // m.SubMatches(1) indexes the collection straight away
-            result = std::move(list);
-        else if (!list.asObject()->invoke(u"", kind, args, result))
-            return false;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool MatchList::invoke(std::u16string_view name, InvokeKind kind, std::span<Variant> args,
-                       Variant& result) {
-    if (kind != InvokeKind::Method && kind != InvokeKind::Get)
-        return false;
-    if (name.empty() || sameName(name, u"item")) {
-        requireArgs(args, 1);
-        const int32_t i = toLong(defaultValue(args[0].deref()));
-        if (i < 0 || std::size_t(i) >= m_items.size())
-            raise(err::InvalidCall);
-        result = m_items[std::size_t(i)];
-        return true;
-    }
-    if (sameName(name, u"count")) {
-        requireArgs(args, 0);
-        result = Variant::longValue(int32_t(m_items.size()));
-        return true;
-    }
-    return false;
-}
-
-bool MatchList::enumerate(std::vector<Variant>& items) {
-    items.insert(items.end(), m_items.begin(), m_items.end());
-    return true;
 }
 
 } // namespace vbs
