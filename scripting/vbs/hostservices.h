@@ -28,6 +28,10 @@ struct HostServices {
     MessageBox messageBox;
     InputBox inputBox;
     std::vector<ObjectFactory> objectFactories;
+    // Whether CreateObject makes Scripting.FileSystemObject. Scripts run with the
+    // owner's rights and normally may; a host running text of unknown origin (the
+    // fuzzer) turns it off.
+    bool fileSystem = true;
 };
 
 } // namespace vbs

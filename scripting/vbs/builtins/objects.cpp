@@ -16,6 +16,8 @@ Variant createObject(std::u16string_view progId) {
 }
 
 Variant createObject(Interpreter& interp, std::u16string_view progId) {
+    if (!interp.host().fileSystem && sameName(progId, u"Scripting.FileSystemObject"))
+        raise(err::CannotCreateObject, progId);
     for (const auto& factory : interp.host().objectFactories) {
         Variant made = factory(progId);
         if (made.isObject() && !made.isNothing()) return made;
