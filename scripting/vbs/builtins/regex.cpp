@@ -588,7 +588,10 @@ public:
 
     // Runs from pc at pos with the registers regs; true on reaching Match.
     bool run(uint32_t pc, std::size_t pos, std::vector<std::size_t>& regs, int depth) {
-        std::vector<Entry> stack;
+        // The outermost run reuses one stack for every start position of a search.
+        std::vector<Entry> local;
+        std::vector<Entry>& stack = depth == 0 ? m_stack : local;
+        stack.clear();
         while (true) {
             if (++m_steps > Regex::kMaxSteps || stack.size() > Regex::kMaxStack)
                 raise(err::OutOfStack);
@@ -791,6 +794,7 @@ private:
     const Regex& m_re;
     std::u16string_view m_text;
     uint64_t m_steps = 0;
+    std::vector<Entry> m_stack;
 };
 
 bool Regex::search(std::u16string_view text, std::size_t from,

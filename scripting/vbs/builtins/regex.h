@@ -18,7 +18,7 @@ public:
     static constexpr std::size_t npos = std::size_t(-1);
     // Backtracking steps one search may take, and entries its backtrack stack may hold.
     static constexpr uint64_t kMaxSteps = 20'000'000;
-    static constexpr std::size_t kMaxStack = 4'000'000;
+    static constexpr std::size_t kMaxStack = 2'000'000; // 24 bytes each
 
     // Compiles; a bad pattern raises 5017..5021 (syntax, quantifier, ']', ')', range).
     Regex(std::u16string_view pattern, bool ignoreCase, bool multiLine);
