@@ -33,17 +33,17 @@ bool endsWithSeparator(std::u16string_view p) {
 
 // The files (or folders) a source names: one path, or every match of a wildcard in its
 // last part. Raises 53 (76 for folders) when nothing is there.
-std::vector<fs::path> sources(std::u16string_view spec, bool folders) {
+std::vector<fs::path> sources(std::u16string_view filespec, bool folders) {
     const int missing = folders ? kPathNotFound : kFileNotFound;
     std::error_code ec;
-    if (!fspath::hasWildcard(spec)) {
-        const fs::path p = fspath::toHost(spec);
+    if (!fspath::hasWildcard(filespec)) {
+        const fs::path p = fspath::toHost(filespec);
         const bool isDir = fs::is_directory(p, ec);
         if (!fs::exists(fs::symlink_status(p, ec)) || isDir != folders) raise(missing);
         return {p};
     }
-    const std::u16string parentText = FileSystemObject::parentFolderName(spec);
-    const std::u16string pattern = FileSystemObject::fileName(spec);
+    const std::u16string parentText = FileSystemObject::parentFolderName(filespec);
+    const std::u16string pattern = FileSystemObject::fileName(filespec);
     if (fspath::hasWildcard(parentText)) raise(err::InvalidCall); // wildcards only in the last part
     const fs::path parent = parentText.empty() ? fs::path(".") : fspath::toHost(parentText);
     if (!fs::is_directory(parent, ec)) raise(kPathNotFound);
@@ -185,8 +185,8 @@ void FileSystemObject::moveFile(std::u16string_view source, std::u16string_view 
     }
 }
 
-void FileSystemObject::deleteFile(std::u16string_view spec, bool force) {
-    for (const fs::path& p : sources(spec, false)) {
+void FileSystemObject::deleteFile(std::u16string_view filespec, bool force) {
+    for (const fs::path& p : sources(filespec, false)) {
         std::error_code ec;
         if (!force && !writable(p)) raise(kPermissionDenied);
         fs::remove(p, ec);
@@ -225,8 +225,8 @@ void FileSystemObject::moveFolder(std::u16string_view source, std::u16string_vie
     }
 }
 
-void FileSystemObject::deleteFolder(std::u16string_view spec, bool force) {
-    for (const fs::path& p : sources(spec, true)) {
+void FileSystemObject::deleteFolder(std::u16string_view filespec, bool force) {
+    for (const fs::path& p : sources(filespec, true)) {
         std::error_code ec;
         if (!force && !writable(p)) raise(kPermissionDenied);
         fs::remove_all(p, ec);

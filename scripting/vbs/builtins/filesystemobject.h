@@ -20,10 +20,10 @@ public:
     // wildcard name ("logs\*.txt").
     static void copyFile(std::u16string_view source, std::u16string_view dest, bool overwrite);
     static void moveFile(std::u16string_view source, std::u16string_view dest);
-    static void deleteFile(std::u16string_view spec, bool force);
+    static void deleteFile(std::u16string_view filespec, bool force);
     static void copyFolder(std::u16string_view source, std::u16string_view dest, bool overwrite);
     static void moveFolder(std::u16string_view source, std::u16string_view dest);
-    static void deleteFolder(std::u16string_view spec, bool force);
+    static void deleteFolder(std::u16string_view filespec, bool force);
     // OpenTextFile(path, iomode, create, format) after the arguments are read.
     static Variant openTextFile(const std::filesystem::path& path, int32_t mode, bool create,
                                 int32_t format);
