@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.setMaxCallDepth(64);
     engine.interpreter().setMaxStringLength(1 << 16);
     engine.interpreter().setMaxArrayElements(1 << 14);
+    engine.host().fileSystem = false; // random programs must not touch the disk
     auto* sink = new Sink;
     vbs::Variant keep = vbs::Variant::object(sink);
     engine.addObject(u"WScript", sink);

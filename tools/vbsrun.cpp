@@ -1,10 +1,15 @@
 // tarrow-vbs FILE [ARGS]: runs a VBScript file the way the Windows console script host
 // does. WScript.Echo writes to standard output; a compile or run-time error is printed
 // as FILE(line, column) with its number and message and ends the run with exit code 1;
-// WScript.Quit's argument is the exit code.
+// WScript.Quit's argument is the exit code. MsgBox and InputBox print their prompt;
+// MsgBox answers with its default button, InputBox with its default text.
+#include "scripting/vbs/builtins/builtins.h"
 #include "scripting/vbs/engine.h"
 #include "scripting/vbs/interpreter.h"
 #include "scripting/vbs/wscript.h"
+#include "scripting/vbshttp/httprequest.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +17,7 @@
 #include <sstream>
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // the HTTP objects' network stack needs one
     if (argc < 2) {
         std::fprintf(stderr, "Usage: %s FILE [ARGS...]\n", argv[0]);
         return 2;
@@ -41,19 +47,31 @@ int main(int argc, char** argv) {
 
     vbs::Engine engine;
     engine.setTimeBudget(std::chrono::milliseconds(0)); // a console run may take its time
-    auto* wscript = new vbs::WScriptObject(
-        vbs::fromUtf8(path), args, [](std::u16string_view text, bool error) {
+    auto* wscript =
+        new vbs::WScriptObject(vbs::fromUtf8(path), args, [](std::u16string_view text, bool error) {
             const std::string out = vbs::toUtf8(text);
             std::fwrite(out.data(), 1, out.size(), error ? stderr : stdout);
         });
     vbs::Variant keep = vbs::Variant::object(wscript);
     engine.addObject(u"WScript", wscript);
+    vbs::HostServices& host = engine.host();
+    host.objectFactories.push_back(vbs::httpObjectFactory());
+    wscript->setObjectMaker([&engine](std::u16string_view progId) {
+        return vbs::builtins::createObject(engine.interpreter(), progId);
+    });
+    host.messageBox = [](std::u16string_view prompt, int32_t, std::u16string_view) {
+        std::printf("%s\n", vbs::toUtf8(prompt).c_str());
+        return 0;
+    };
+    host.inputBox = [](std::u16string_view prompt, std::u16string_view,
+                       std::u16string_view defaultText) -> std::optional<std::u16string> {
+        std::printf("%s\n", vbs::toUtf8(prompt).c_str());
+        return std::u16string(defaultText);
+    };
     const bool ok = engine.addCode(u"Global", source);
     std::fflush(stdout);
-    if (ok)
-        return 0;
-    if (engine.stopped())
-        return wscript->exitCode();
+    if (ok) return 0;
+    if (engine.stopped()) return wscript->exitCode();
     const vbs::ScriptError& e = engine.lastError();
     std::fprintf(stderr, "%s(%d, %d) %s %d: %s\n", path.c_str(), e.line, e.column,
                  vbs::toUtf8(e.source).c_str(), e.number, vbs::toUtf8(e.message()).c_str());

@@ -40,6 +40,8 @@ void Engine::reset() {
     m_lastError = ScriptError();
 }
 
+HostServices& Engine::host() { return m_interp->host(); }
+
 void Engine::addObject(std::u16string_view name, Object* object, bool globalMembers) {
     m_interp->addNamedObject(name, object, globalMembers);
 }

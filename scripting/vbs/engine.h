@@ -5,6 +5,7 @@
 // returns false and leaves the error in lastError().
 
 #include "scripting/vbs/errors.h"
+#include "scripting/vbs/hostservices.h"
 #include "scripting/vbs/variant.h"
 
 #include <chrono>
@@ -62,6 +63,9 @@ public:
     void setTimeBudget(std::chrono::milliseconds budget); // 0: no limit
     void setMaxCallDepth(int depth);
     void setStepLimit(uint64_t steps); // statements and calls per call; 0: no limit
+
+    // MsgBox and InputBox answers and extra CreateObject factories; kept by reset().
+    HostServices& host();
 
     Interpreter& interpreter() { return *m_interp; }
 

@@ -4,6 +4,7 @@
 
 #include "scripting/vbs/ast.h"
 #include "scripting/vbs/errors.h"
+#include "scripting/vbs/hostservices.h"
 #include "scripting/vbs/variant.h"
 
 #include <chrono>
@@ -139,6 +140,7 @@ public:
 
     // For built-ins and objects.
     ErrObject& errObject() { return *m_err; }
+    HostServices& host() { return m_host; } // kept by reset()
     // An object's default value; other values unchanged.
     Variant valueOf(const Variant& value) {
         const Variant& v = value.deref();
@@ -291,6 +293,7 @@ private:
     std::unordered_map<std::u16string, Symbol> m_builtins;
     uint32_t m_generation = 1;
 
+    HostServices m_host;
     ErrObject* m_err = nullptr; // owned by reference count
     Variant m_errRef;
     std::unordered_set<ClassInstance*> m_instances;

@@ -162,7 +162,8 @@ bool WScriptObject::invoke(std::u16string_view name, InvokeKind kind, std::span<
     if (sameName(name, u"createobject")) {
         if (args.empty() || args.size() > 2)
             raise(err::WrongArgCount);
-        result = builtins::createObject(toString(defaultValue(args[0])));
+        const std::u16string progId = toString(defaultValue(args[0]));
+        result = m_makeObject ? m_makeObject(progId) : builtins::createObject(progId);
         return true;
     }
     if (sameName(name, u"getobject"))

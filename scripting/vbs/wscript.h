@@ -22,11 +22,18 @@ public:
 
     int exitCode() const { return m_exitCode; }
 
+    // What WScript.CreateObject makes; by default the engine's own objects only. A host
+    // with more (HostServices::objectFactories) passes builtins::createObject with its
+    // interpreter.
+    using ObjectMaker = std::function<Variant(std::u16string_view progId)>;
+    void setObjectMaker(ObjectMaker make) { m_makeObject = std::move(make); }
+
 private:
     std::u16string m_path;
     std::vector<std::u16string> m_arguments;
     Output m_output;
     int m_exitCode = 0;
+    ObjectMaker m_makeObject;
     Variant m_argumentsObject;
     Variant m_stdOut, m_stdErr;
 };

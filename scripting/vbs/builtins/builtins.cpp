@@ -5,7 +5,7 @@ namespace vbs::builtins {
 const std::vector<Builtin>& all() {
     static const std::vector<Builtin> table = [] {
         std::vector<Builtin> t;
-        for (auto part : {core(), strings(), conversions(), math(), datetime(), objects()})
+        for (auto part : {core(), strings(), conversions(), math(), datetime(), objects(), dialogs()})
             t.insert(t.end(), part.begin(), part.end());
         return t;
     }();

@@ -22,8 +22,10 @@ std::span<const Builtin> math();
 // Now, DateSerial, DateAdd, DateDiff, DatePart, FormatDateTime, FormatNumber, ... and
 // the day, week and format constants.
 std::span<const Builtin> datetime();
-// CreateObject.
+// CreateObject, New RegExp.
 std::span<const Builtin> objects();
+// MsgBox, InputBox and their constants.
+std::span<const Builtin> dialogs();
 
 // Every table.
 const std::vector<Builtin>& all();
@@ -31,5 +33,7 @@ const std::vector<Builtin>& all();
 // The object a ProgID names, with one reference for the caller; raises 429 for a
 // ProgID this engine does not provide.
 Variant createObject(std::u16string_view progId);
+// The same, also asking the host's object factories.
+Variant createObject(Interpreter& interp, std::u16string_view progId);
 
 } // namespace vbs::builtins

@@ -210,6 +210,7 @@ VBS_INT_CONSTANT(cByte, 17)
 VBS_INT_CONSTANT(cArray, 8192)
 VBS_INT_CONSTANT(cBinaryCompare, 0)
 VBS_INT_CONSTANT(cTextCompare, 1)
+VBS_INT_CONSTANT(cDatabaseCompare, 2)
 
 const Builtin kCore[] = {
     {u"IsEmpty", fnIsEmpty, 1, 1},
@@ -273,6 +274,7 @@ const Builtin kCore[] = {
     {u"vbArray", cArray, 0, 0},
     {u"vbBinaryCompare", cBinaryCompare, 0, 0},
     {u"vbTextCompare", cTextCompare, 0, 0},
+    {u"vbDatabaseCompare", cDatabaseCompare, 0, 0},
 };
 
 } // namespace
