@@ -140,17 +140,25 @@ void SendQueue::SendChatLine(const QString& line, bool echo) {
 }
 
 QByteArray SendQueue::EncodeUtf8(const QString& text) {
-    // Each UTF-16 unit on its own, surrogate halves included: the servers expect the
-    // bytes the original client produced.
+    // Unit by unit, so a lone surrogate half still goes out as its three bytes; a proper
+    // pair becomes one four-byte sequence (two three-byte halves are not UTF-8, and a
+    // receiver that checks would read the whole line as Latin-1).
     QByteArray out;
     out.reserve(text.size() * 3);
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const unsigned u = c.unicode();
         if (u < 0x80) {
             out += char(u);
         } else if (u < 0x800) {
             out += char(0xC0 + u / 64);
             out += char(0x80 + u % 64);
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, text[++i]);
+            out += char(0xF0 + cp / 0x40000);
+            out += char(0x80 + (cp / 0x1000) % 64);
+            out += char(0x80 + (cp / 64) % 64);
+            out += char(0x80 + cp % 64);
         } else {
             out += char(0xE0 + (u / 4096) % 16);
             out += char(0x80 + (u / 64) % 64);

@@ -1,4 +1,5 @@
 #include "net/tcpconnection.h"
+#include "core/text.h"
 #include "support/testbot.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +158,16 @@ TEST(SendQueue, EncodesEachUtf16UnitOnItsOwn) {
     EXPECT_EQ(SendQueue::EncodeUtf8("A"), QByteArray("A"));
     EXPECT_EQ(SendQueue::EncodeUtf8(QString::fromUtf8("\u00e9")), QByteArray("\xc3\xa9"));
     EXPECT_EQ(SendQueue::EncodeUtf8(QString::fromUtf8("\u20ac")), QByteArray("\xe2\x82\xac"));
-    // U+1F600 as two surrogate halves, three bytes each.
-    EXPECT_EQ(SendQueue::EncodeUtf8(QString::fromUtf8("\U0001F600")),
-              QByteArray("\xed\xa0\xbd\xed\xb8\x80"));
+    // A character outside the basic plane is one four-byte sequence, so the line stays
+    // valid UTF-8 for the other clients.
+    EXPECT_EQ(SendQueue::EncodeUtf8(QString::fromUtf8("a\U0001F600b")),
+              QByteArray("a\xf0\x9f\x98\x80" "b"));
+    EXPECT_TRUE(isValidUtf8(SendQueue::EncodeUtf8(QString::fromUtf8("Gr\u00fc\u00dfe \U0001F642"))));
+    // Lone surrogate halves (nothing valid to send) keep their three bytes each.
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+    EXPECT_EQ(SendQueue::EncodeUtf8(QString(high) + 'x'), QByteArray("\xed\xa0\xbdx"));
+    EXPECT_EQ(SendQueue::EncodeUtf8(QString(low) + QString(high)),
+              QByteArray("\xed\xb8\x80\xed\xa0\xbd"));
 }
 
 TEST_F(QueueFixture, LoadModePenaltyAfterSeventeenLines) {
