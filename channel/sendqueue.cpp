@@ -140,25 +140,26 @@ void SendQueue::SendChatLine(const QString& line, bool echo) {
 }
 
 QByteArray SendQueue::EncodeUtf8(const QString& text) {
-    // Unit by unit, so a lone surrogate half still goes out as its three bytes; a proper
-    // pair becomes one four-byte sequence (two three-byte halves are not UTF-8, and a
-    // receiver that checks would read the whole line as Latin-1).
+    // A surrogate pair is one character of four bytes: encoding its halves on their own
+    // would make the whole line invalid UTF-8, which receivers then read as Latin-1. A
+    // half without its partner (a line cut between the two) keeps its three bytes so
+    // that nothing typed is lost.
     QByteArray out;
     out.reserve(text.size() * 3);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const unsigned u = c.unicode();
+        const unsigned u = text[i].unicode();
         if (u < 0x80) {
             out += char(u);
         } else if (u < 0x800) {
             out += char(0xC0 + u / 64);
             out += char(0x80 + u % 64);
-        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            const char32_t cp = QChar::surrogateToUcs4(c, text[++i]);
-            out += char(0xF0 + cp / 0x40000);
-            out += char(0x80 + (cp / 0x1000) % 64);
-            out += char(0x80 + (cp / 64) % 64);
-            out += char(0x80 + cp % 64);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+                   text[i + 1].isLowSurrogate()) {
+            const char32_t c = QChar::surrogateToUcs4(char16_t(u), text[++i].unicode());
+            out += char(0xF0 + c / 0x40000);
+            out += char(0x80 + (c / 0x1000) % 64);
+            out += char(0x80 + (c / 64) % 64);
+            out += char(0x80 + c % 64);
         } else {
             out += char(0xE0 + (u / 4096) % 16);
             out += char(0x80 + (u / 64) % 64);

@@ -83,6 +83,19 @@ inline void PrintTo(const Piece& p, std::ostream* os) {
     *os << '{' << p.text.toStdString() << ", " << std::hex << p.color << std::dec << '}';
 }
 
+// A chat view's lines, each as its pieces after the time stamp.
+inline std::vector<Line> chatViewLines(const ChatViewModel& view) {
+    static const QRegularExpression stamp(QStringLiteral("^(\r\n)?\\[[0-9:]+\\]$"));
+    std::vector<Line> out;
+    for (const ChatRun& run : view.runs()) {
+        if (stamp.match(run.text).hasMatch())
+            out.emplace_back();
+        else if (!out.empty())
+            out.back().push_back({run.text, run.color});
+    }
+    return out;
+}
+
 // The wire body of a chat event.
 inline QByteArray chatEventBody(std::uint32_t id, std::uint32_t flags, std::uint32_t ping,
                                 const QByteArray& name, const QByteArray& text) {
@@ -135,17 +148,7 @@ struct ChatEventBot : WiredBot {
     }
 
     // The chat view's lines, each as its pieces after the time stamp.
-    std::vector<Line> lines() {
-        static const QRegularExpression stamp(QStringLiteral("^(\r\n)?\\[[0-9:]+\\]$"));
-        std::vector<Line> out;
-        for (const ChatRun& run : t->chatView().runs()) {
-            if (stamp.match(run.text).hasMatch())
-                out.emplace_back();
-            else if (!out.empty())
-                out.back().push_back({run.text, run.color});
-        }
-        return out;
-    }
+    std::vector<Line> lines() { return chatViewLines(t->chatView()); }
     void clearOutput() {
         t->chatView().clear();
         log.clear();

@@ -1,5 +1,4 @@
 #include "net/tcpconnection.h"
-#include "core/text.h"
 #include "support/testbot.h"
 
 #include <gtest/gtest.h>
@@ -153,21 +152,31 @@ TEST_F(QueueFixture, EchoesChatButNotCommands) {
     EXPECT_EQ(sent.size(), 2);
 }
 
-TEST(SendQueue, EncodesEachUtf16UnitOnItsOwn) {
-    EXPECT_EQ(SendQueue::EncodeUtf8(""), QByteArray());
-    EXPECT_EQ(SendQueue::EncodeUtf8("A"), QByteArray("A"));
-    EXPECT_EQ(SendQueue::EncodeUtf8(QString::fromUtf8("\u00e9")), QByteArray("\xc3\xa9"));
-    EXPECT_EQ(SendQueue::EncodeUtf8(QString::fromUtf8("\u20ac")), QByteArray("\xe2\x82\xac"));
-    // A character outside the basic plane is one four-byte sequence, so the line stays
-    // valid UTF-8 for the other clients.
-    EXPECT_EQ(SendQueue::EncodeUtf8(QString::fromUtf8("a\U0001F600b")),
-              QByteArray("a\xf0\x9f\x98\x80" "b"));
-    EXPECT_TRUE(isValidUtf8(SendQueue::EncodeUtf8(QString::fromUtf8("Gr\u00fc\u00dfe \U0001F642"))));
-    // Lone surrogate halves (nothing valid to send) keep their three bytes each.
+TEST(SendQueue, EncodesUtf8WithSurrogatePairsAsOneCharacter) {
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    };
     const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
-    EXPECT_EQ(SendQueue::EncodeUtf8(QString(high) + 'x'), QByteArray("\xed\xa0\xbdx"));
-    EXPECT_EQ(SendQueue::EncodeUtf8(QString(low) + QString(high)),
-              QByteArray("\xed\xb8\x80\xed\xa0\xbd"));
+    const Case cases[] = {
+        {"", {}},
+        {"A", "A"},
+        {QString::fromUtf8("\u00e9"), "\xc3\xa9"},
+        {QString::fromUtf8("\u07ff\u0800"), "\xdf\xbf\xe0\xa0\x80"},
+        {QString::fromUtf8("\u20ac\uffff"), "\xe2\x82\xac\xef\xbf\xbf"},
+        {QString::fromUtf8("\U0001F600"), "\xf0\x9f\x98\x80"},
+        {QString::fromUtf8("a\U00010000\U0010FFFFb"), "a\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"
+                                                      "b"},
+        // Halves without a partner keep three bytes each.
+        {QString(high), "\xed\xa0\xbd"},
+        {QString(low) + high, "\xed\xb8\x80\xed\xa0\xbd"},
+        {QString(high) + 'x' + low, "\xed\xa0\xbdx\xed\xb8\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SendQueue::EncodeUtf8(c.text), c.bytes) << c.bytes.toHex(' ').toStdString();
+    // What goes out decodes back to the typed text.
+    const QString mixed = QString::fromUtf8("Gr\u00fc\u00dfe \u4f60\u597d \U0001F642");
+    EXPECT_EQ(QString::fromUtf8(SendQueue::EncodeUtf8(mixed)), mixed);
 }
 
 TEST_F(QueueFixture, LoadModePenaltyAfterSeventeenLines) {
