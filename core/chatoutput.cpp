@@ -107,7 +107,9 @@ void ChatOutput::AddChat(const QString& txt, Rgb color, bool saveLine, bool noCo
 
     ChatViewModel& view = m_bot.chatView();
     view.beginChange();
-    if (view.length() >= kViewLimit)
+    // Oldest lines go until the view is under its limit again: removing only one per call
+    // lets long new lines outgrow short old ones without bound.
+    while (view.length() >= kViewLimit && !view.isEmpty())
         view.removeFirstLine();
     if (m_atLineStart || view.isEmpty())
         rtbTimeStamp('[' + stampText() + ']', Color::White);

@@ -79,13 +79,25 @@ TEST(ChatOutput, RichTextMarkupIsDefused) {
     EXPECT_TRUE(t->chatView().plainText().endsWith("{/rtf1/ansi evil}"));
 }
 
-TEST(ChatOutput, ViewIsTrimmedOneLinePerCallAtTheLimit) {
+TEST(ChatOutput, LongLinesAfterShortOnesKeepTheViewBounded) {
+    TestBot t;
+    for (int i = 0; i < 2000; ++i)
+        t->AddChat("s", Color::White);
+    const QString longLine(1000, 'y');
+    for (int i = 0; i < 200; ++i) {
+        t->AddChat(longLine, Color::White);
+        ASSERT_LT(t->chatView().length(), ChatOutput::kViewLimit + 1100) << i;
+    }
+    EXPECT_TRUE(t->chatView().plainText().endsWith(longLine));
+}
+
+TEST(ChatOutput, ViewIsTrimmedAtTheLimit) {
     TestBot t;
     const QString line(100, 'x');
     for (int i = 0; i < 1000; ++i)
         t->AddChat(line + QString::number(i), Color::White);
-    // Each line is 10 (stamp) + 100 + digits + 2 (break). One line goes per call, so the
-    // view stays within a line or two of the limit.
+    // Each line is 10 (stamp) + 100 + digits + 2 (break): the view stays within a line or
+    // two of the limit.
     EXPECT_LT(t->chatView().length(), ChatOutput::kViewLimit + 250);
     EXPECT_GT(t->chatView().length(), ChatOutput::kViewLimit - 240);
     EXPECT_TRUE(t->chatView().plainText().endsWith(line + "999"));
