@@ -1,5 +1,4 @@
 #include "access/safelist.h"
-#include "channel/antiflood.h"
 #include "channel/channellist.h"
 #include "channel/protectionport.h"
 #include "channel/sendqueue.h"
@@ -17,11 +16,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
+using testserver::ChatMember;
 using testserver::ChatServer;
 using testserver::ChatWorld;
+using testserver::DrainingFloodAccount;
 using testserver::FloodRuleKind;
 using testserver::SimulatedUsers;
 
@@ -47,13 +49,15 @@ QList<QByteArray> flooderNames() {
 }
 
 // A flood of 500 bots against the bot on the practice server. The bot holds operator
-// status in its home channel and runs the default protections: spam, rejoin, repeat and
-// mass-load bans, no bot ban (simulated users ping 0 ms, as ordinary ones here do). The
-// bots all join within two seconds, each saying the same advertisement, then the ones
-// still there keep repeating it. The mass-load check bans the joins beyond the first
-// ten, the repeat check every speaker of the advertisement once the spam drop is over;
-// one bot, flood250, is safelisted and must come through untouched. The server's own
-// flood rule runs on the bot's virtual clock, so the hour of pacing passes in seconds.
+// status in its home channel and runs the default protections: spam, rejoin, fast
+// join/talk, repeat and mass-load bans, smart ban, no bot ban (simulated users ping 0 ms,
+// as ordinary ones here do). The bots all join within two seconds, each saying the same
+// advertisement at once, then the ones still there keep repeating it. During the burst
+// the fast join/talk and mass-load checks ban what the flood budget allows (the rest of
+// their bans overflow the ban queue and the send queue), and both drop protections switch
+// on; once the spam drop is over the repeat check bans every bot that speaks again. One
+// bot, flood250, is safelisted and must come through untouched. The server's own flood
+// rule runs on the bot's virtual clock, so the half hour of pacing passes in seconds.
 class FloodScenarioTest : public ::testing::Test {
 protected:
     // When something switched, in virtual milliseconds from the first join.
@@ -106,6 +110,10 @@ protected:
         const std::int64_t now = std::int64_t(bot.clock().tickCount() - floodStart);
         note(massLoadDrop, bot->protections().MassLoadDrop(), now);
         note(spamDrop, bot->protections().SpamDrop(), now);
+        if (const ChatMember* me = world.find("tarrow")) {
+            if (const auto* account = dynamic_cast<const DrainingFloodAccount*>(me->flood.get()))
+                peakCharge = std::max(peakCharge, account->outstanding());
+        }
         return ok && online();
     }
 
@@ -147,6 +155,7 @@ protected:
     QMap<QString, int> banReasons;
     Switches massLoadDrop;
     Switches spamDrop;
+    std::int64_t peakCharge = 0; // the most the server's flood rule held against the bot
 };
 
 TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
@@ -215,7 +224,8 @@ TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
               << " s of virtual time; mass-load drop on at "
               << massLoadDrop.on.value_or(-1) << " ms, off at " << massLoadDrop.off.value_or(-1)
               << " ms; spam drop on at " << spamDrop.on.value_or(-1) << " ms, off at "
-              << spamDrop.off.value_or(-1) << " ms; bans by reason:";
+              << spamDrop.off.value_or(-1) << " ms; peak flood charge " << peakCharge << " of "
+              << DrainingFloodAccount::kLimitMs << " ms; bans by reason:";
     for (auto it = banReasons.cbegin(); it != banReasons.cend(); ++it)
         std::cout << ' ' << it.key().toStdString() << " " << it.value();
     std::cout << '\n';
@@ -228,13 +238,16 @@ TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
     EXPECT_TRUE(world.find("tarrow")->flags & testserver::UserFlag::kOperator);
     EXPECT_EQ(world.lineCounts("tarrow").dropped, 0);
     EXPECT_EQ(world.lineCounts("tarrow").unseen, 0);
+    EXPECT_GT(peakCharge, 0);
+    EXPECT_LE(peakCharge, DrainingFloodAccount::kLimitMs);
     for (int i = 0; i < kFlooders; ++i)
         EXPECT_EQ(banned(i), i != kSafeIndex) << flooderName(i).constData();
     EXPECT_FALSE(bans.contains(QString::fromLatin1(flooderName(kSafeIndex))));
     for (const QString& target : distinct)
         EXPECT_TRUE(target.startsWith(QLatin1String("flood"))) << target.toStdString();
     EXPECT_EQ(world.members(kChannel), (QList<QByteArray>{"tarrow", flooderName(kSafeIndex)}));
-    // The mass-load check banned part of the burst itself, not only the talk afterwards.
+    // The join checks banned part of the burst itself, not only the talk afterwards.
+    EXPECT_GT(banReasons.value(QStringLiteral("Fast Join/Talk")), 0);
     EXPECT_GT(banReasons.value(QStringLiteral("LoadProtect")), 0);
     EXPECT_GT(banReasons.value(QStringLiteral("RepeatBan")), 0);
 
