@@ -33,7 +33,8 @@ constexpr int kFlooders = 500;
 constexpr int kSafeIndex = 249; // flood250
 constexpr int kFloodMs = 2000;  // all of them join within this
 constexpr int kStepMs = 100;
-constexpr int kTalkGapMs = 500; // after the burst, one flooder speaks this often
+constexpr int kTalkStepMs = 250; // after the burst the server sees the bot's lines this late at most
+constexpr int kTalkGapMs = 500;  // after the burst, one flooder speaks this often
 constexpr std::int64_t kGiveUpMs = 4LL * 3600 * 1000;
 constexpr int kWaitMs = 20000;
 const QByteArray kChannel = "Op Tarrow";
@@ -197,7 +198,7 @@ TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
         return bannedCount() == kFlooders - 1 && massLoadDrop.off && spamDrop.off;
     };
     while (!done() && std::int64_t(bot.clock().tickCount() - floodStart) < kGiveUpMs) {
-        sinceTalk += kStepMs;
+        sinceTalk += kTalkStepMs;
         if (sinceTalk >= kTalkGapMs) {
             sinceTalk = 0;
             for (int tries = 0; tries < kFlooders; ++tries) {
@@ -209,7 +210,7 @@ TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
                 }
             }
         }
-        ASSERT_TRUE(step(kStepMs)) << "disconnected or out of step after "
+        ASSERT_TRUE(step(kTalkStepMs)) << "disconnected or out of step after "
                                    << (bot.clock().tickCount() - floodStart) << " ms";
     }
     // The last bans' notices reach the bot.
