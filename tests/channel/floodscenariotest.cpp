@@ -12,8 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +89,7 @@ protected:
             bot->logon().Send(text);
         });
         flooders.setKeptMessages(0);
+        heartbeat.start(50);
     }
 
     bool online() { return bot->connection().online() && world.find("tarrow"); }
@@ -101,10 +104,7 @@ protected:
     // Lets the bot handle what the server sent at this moment, moves virtual time on, and
     // waits (in real time) until both ends agree again.
     bool step(int ms) {
-        const auto settle = [&] {
-            QCoreApplication::processEvents();
-            return QTest::qWaitFor([&] { return caughtUp() || !online(); }, kWaitMs);
-        };
+        const auto settle = [&] { return waitFor([&] { return caughtUp() || !online(); }); };
         bool ok = settle();
         bot.timers().advance(ms);
         ok = settle() && ok;
@@ -116,6 +116,21 @@ protected:
                 peakCharge = std::max(peakCharge, account->outstanding());
         }
         return ok && online();
+    }
+
+    // Handles events until `ready` holds, for at most kWaitMs of real time. Unlike
+    // QTest::qWaitFor it does not sleep between rounds: it wakes as soon as the socket
+    // has data, and the heartbeat bounds each wait.
+    template <typename Ready>
+    bool waitFor(Ready ready) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCoreApplication::processEvents();
+        while (!ready()) {
+            if (elapsed.hasExpired(kWaitMs)) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        return true;
     }
 
     static void note(Switches& s, bool on, std::int64_t now) {
@@ -147,6 +162,7 @@ protected:
     SimulatedUsers flooders{world, kChannel, flooderNames(), "RATS"};
     LoopbackConnectionFactory connections;
     TestBot bot{&connections};
+    QTimer heartbeat; // real time: wakes the waits below when nothing else does
 
     int sentLines = 0;
     int lineBase = 0;
