@@ -35,14 +35,17 @@ constexpr int kFlooders = 500;
 constexpr int kSafeIndex = 249; // flood250
 constexpr int kFloodMs = 2000;  // all of them join within this
 constexpr int kStepMs = 100;
-constexpr int kTalkStepMs = 250; // after the burst the server sees the bot's lines this late at most
-constexpr int kTalkGapMs = 500;  // after the burst, one flooder speaks this often
+constexpr int kTalkStepMs =
+    250;                        // after the burst the server sees the bot's lines this late at most
+constexpr int kTalkGapMs = 500; // after the burst, one flooder speaks this often
 constexpr std::int64_t kGiveUpMs = 4LL * 3600 * 1000;
 constexpr int kWaitMs = 20000;
 const QByteArray kChannel = "Op Tarrow";
 const QByteArray kSpam = "BUY CHEAP GOLD AT FLOODGOLD DOT COM";
 
-QByteArray flooderName(int index) { return "flood" + QByteArray::number(index + 1); }
+QByteArray flooderName(int index) {
+    return "flood" + QByteArray::number(index + 1);
+}
 
 QList<QByteArray> flooderNames() {
     QList<QByteArray> names;
@@ -121,8 +124,7 @@ protected:
     // Handles events until `ready` holds, for at most kWaitMs of real time. Unlike
     // QTest::qWaitFor it does not sleep between rounds: it wakes as soon as the socket
     // has data, and the heartbeat bounds each wait.
-    template <typename Ready>
-    bool waitFor(Ready ready) {
+    template <typename Ready> bool waitFor(Ready ready) {
         QElapsedTimer elapsed;
         elapsed.start();
         QCoreApplication::processEvents();
@@ -151,8 +153,8 @@ protected:
     QString chatLog() const {
         QString text;
         const QDir logs(bot.path(QStringLiteral("logs")));
-        for (const QString& file : logs.entryList({QStringLiteral("*.log")}, QDir::Files,
-                                                  QDir::Time | QDir::Reversed))
+        for (const QString& file :
+             logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Time | QDir::Reversed))
             text += QString::fromUtf8(bot.readFile("logs/" + file));
         return text;
     }
@@ -210,9 +212,7 @@ TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
     // but the safelisted is banned and both drop protections are over.
     int next = 0;
     std::int64_t sinceTalk = 0;
-    auto done = [&] {
-        return bannedCount() == kFlooders - 1 && massLoadDrop.off && spamDrop.off;
-    };
+    auto done = [&] { return bannedCount() == kFlooders - 1 && massLoadDrop.off && spamDrop.off; };
     while (!done() && std::int64_t(bot.clock().tickCount() - floodStart) < kGiveUpMs) {
         sinceTalk += kTalkStepMs;
         if (sinceTalk >= kTalkGapMs) {
@@ -227,7 +227,7 @@ TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
             }
         }
         ASSERT_TRUE(step(kTalkStepMs)) << "disconnected or out of step after "
-                                   << (bot.clock().tickCount() - floodStart) << " ms";
+                                       << (bot.clock().tickCount() - floodStart) << " ms";
     }
     // The last bans' notices reach the bot.
     for (int i = 0; i < 30; ++i)
@@ -238,11 +238,11 @@ TEST_F(FloodScenarioTest, TheBotBansAFloodOfFiveHundredWithoutBeingCutOff) {
     std::cout << "[ flood   ] " << bans.size() << " bans read by the server (" << distinct.size()
               << " users), " << bannedInBurst << " of them banned during the 2 s burst; all "
               << bannedCount() << " banned after " << virtualMs / 1000
-              << " s of virtual time; mass-load drop on at "
-              << massLoadDrop.on.value_or(-1) << " ms, off at " << massLoadDrop.off.value_or(-1)
-              << " ms; spam drop on at " << spamDrop.on.value_or(-1) << " ms, off at "
-              << spamDrop.off.value_or(-1) << " ms; peak flood charge " << peakCharge << " of "
-              << DrainingFloodAccount::kLimitMs << " ms; bans by reason:";
+              << " s of virtual time; mass-load drop on at " << massLoadDrop.on.value_or(-1)
+              << " ms, off at " << massLoadDrop.off.value_or(-1) << " ms; spam drop on at "
+              << spamDrop.on.value_or(-1) << " ms, off at " << spamDrop.off.value_or(-1)
+              << " ms; peak flood charge " << peakCharge << " of " << DrainingFloodAccount::kLimitMs
+              << " ms; bans by reason:";
     for (auto it = banReasons.cbegin(); it != banReasons.cend(); ++it)
         std::cout << ' ' << it.key().toStdString() << " " << it.value();
     std::cout << '\n';
