@@ -35,8 +35,8 @@ constexpr int kFlooders = 500;
 constexpr int kSafeIndex = 249; // flood250
 constexpr int kFloodMs = 2000;  // all of them join within this
 constexpr int kStepMs = 100;
-constexpr int kTalkStepMs =
-    250;                        // after the burst the server sees the bot's lines this late at most
+// After the burst, steps are longer: the server then reads the bot's lines up to this late.
+constexpr int kTalkStepMs = 250;
 constexpr int kTalkGapMs = 500; // after the burst, one flooder speaks this often
 constexpr std::int64_t kGiveUpMs = 4LL * 3600 * 1000;
 constexpr int kWaitMs = 20000;
