@@ -94,6 +94,8 @@ protected:
         flooders.setKeptMessages(0);
         heartbeat.start(50);
     }
+    // The server outlives the record of bans its log fills.
+    ~FloodScenarioTest() override { world.disconnect(); }
 
     bool online() { return bot->connection().online() && world.find("tarrow"); }
 
