@@ -51,6 +51,23 @@ SimulatedUsers::SimulatedUsers(ChatWorld& world, const QByteArray& channel, int 
         u.product = kProducts[m_random.bounded(int(kProducts.size()))];
         m_users.append(u);
     }
+    startTimer();
+}
+
+SimulatedUsers::SimulatedUsers(ChatWorld& world, const QByteArray& channel,
+                               const QList<QByteArray>& names, const QByteArray& product,
+                               QObject* parent)
+    : QObject(parent), m_world(world), m_channel(channel), m_random(0) {
+    for (const QByteArray& name : names) {
+        User u;
+        u.name = name;
+        u.product = product;
+        m_users.append(u);
+    }
+    startTimer();
+}
+
+void SimulatedUsers::startTimer() {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         step();
@@ -81,10 +98,10 @@ void SimulatedUsers::ensureEntered(int index) {
         u.name, u.product,
         [this, index](const QByteArray& m) {
             QList<QByteArray>& received = m_users[index].received;
+            if (m_kept <= 0) return;
             received.append(m);
             // A long-running server keeps only the latest.
-            if (received.size() > kKeptMessages)
-                received.remove(0, received.size() - kKeptMessages);
+            if (received.size() > m_kept) received.remove(0, received.size() - m_kept);
         },
         {}, true);
 }

@@ -23,12 +23,19 @@ public:
     // same course of events.
     SimulatedUsers(ChatWorld& world, const QByteArray& channel, int count, std::uint32_t seed,
                    QObject* parent = nullptr);
+    // Users with exactly these names, all on `product`: the bots of a flood, say, whose
+    // names a scenario refers to.
+    SimulatedUsers(ChatWorld& world, const QByteArray& channel, const QList<QByteArray>& names,
+                   const QByteArray& product, QObject* parent = nullptr);
     ~SimulatedUsers() override;
 
     int count() const { return int(m_users.size()); }
     QByteArray name(int index) const;
     bool isPresent(int index) const;
     static constexpr qsizetype kKeptMessages = 500;
+    // How many of the latest messages each user keeps; hundreds of users in one channel
+    // need not keep what they hear.
+    void setKeptMessages(qsizetype kept) { m_kept = kept; }
     // The latest messages the user received, as whole Battle.net messages.
     const QList<QByteArray>& received(int index) const { return m_users[index].received; }
 
@@ -55,8 +62,11 @@ private:
     void ensureEntered(int index);
     void scheduleNext();
 
+    void startTimer();
+
     ChatWorld& m_world;
     QByteArray m_channel;
+    qsizetype m_kept = kKeptMessages;
     QRandomGenerator m_random;
     QList<User> m_users;
     QTimer m_timer;
