@@ -1,4 +1,5 @@
 #include "testserver/bnettestserver.h"
+#include "testserver/wirebytes.h"
 
 #include "net/bncs/nls.h"
 #include "net/bncs/passwordhash.h"
@@ -145,20 +146,6 @@ namespace {
 constexpr int kCdKeyBlockSize = 36;
 constexpr int kValueSize = 32;
 constexpr int kDigestSize = 20;
-
-QByteArray dword(std::uint32_t value) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
-
-std::uint32_t readDword(const QByteArray& bytes, qsizetype at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(bytes.at(at + i));
-    return v;
-}
 
 QByteArray nt(const QByteArray& text) {
     return text + '\0';

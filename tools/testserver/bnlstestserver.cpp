@@ -1,4 +1,5 @@
 #include "testserver/bnlstestserver.h"
+#include "testserver/wirebytes.h"
 
 namespace testserver {
 
@@ -6,20 +7,6 @@ namespace {
 
 constexpr int kHeaderSize = 3;
 constexpr int kFixedFields = 4 + 4 + 4 + 8;
-
-QByteArray dword(std::uint32_t value) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
-
-std::uint32_t readDword(const QByteArray& bytes, qsizetype at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(bytes.at(at + i));
-    return v;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "testserver/chatworld.h"
+#include "testserver/wirebytes.h"
 
 #include <QElapsedTimer>
 
@@ -7,13 +8,6 @@
 namespace testserver {
 
 namespace {
-
-QByteArray dword(std::uint32_t value) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
 
 QByteArray wire(std::uint8_t id, const QByteArray& body) {
     const auto length = std::uint16_t(body.size() + 4);

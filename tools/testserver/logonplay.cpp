@@ -1,4 +1,5 @@
 #include "testserver/logonplay.h"
+#include "testserver/wirebytes.h"
 
 #include "net/bncs/nls.h"
 #include "net/bncs/passwordhash.h"
@@ -18,21 +19,6 @@ constexpr int kValueSize = 32;
 constexpr int kDigestSize = 20;
 const QByteArray kArchiveName = "ver-IX86-1.mpq";
 const QByteArray kFormula = "A=3845581634 B=880823580 C=1363937103 4 A=A^S B=B-C C=C^A A=A+B";
-
-QByteArray dword(std::uint32_t value) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
-
-std::uint32_t readDword(const QByteArray& bytes, qsizetype at) {
-    if (at < 0 || at + 4 > bytes.size()) return 0;
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(bytes.at(at + i));
-    return v;
-}
 
 QByteArray nt(const QByteArray& text) {
     return text + '\0';

@@ -1,4 +1,5 @@
 #include "testserver/realmtestserver.h"
+#include "testserver/wirebytes.h"
 
 namespace testserver {
 
@@ -6,13 +7,6 @@ namespace {
 
 constexpr int kHeaderSize = 3;
 constexpr int kTicketSize = 4 + 4 + 8 + 48;
-
-QByteArray dword(std::uint32_t value) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
 
 QByteArray word(std::uint16_t value) {
     return QByteArray(1, char(value & 0xFF)) + char(value >> 8);
