@@ -64,6 +64,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
             [this] { m_logon->releaseNlsContext(); });
     setUpBnlsAndRealm();
     m_queue.setChatSender([this](const QByteArray& text) { m_logon->Send(text); });
+    // Every sixth keep-alive is charged as a ten-character line (the wait is not used).
+    connect(m_connection.get(), &TCPConnection::keepAliveCycleCompleted, this,
+            [this] { m_queue.FloodDelay(10); });
     m_lifecycle.setAutoConnect([this] {
         if (m_profile.autoconnect) m_connection->Connect();
     });

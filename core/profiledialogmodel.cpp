@@ -134,6 +134,7 @@ void ProfileDialogModel::rename() {
         m_bot.AddChat(",; Error Removing File: #53 " + file.errorString(), Color::White);
         return;
     }
+    m_profiles.renamed(m_entries[m_selected], name);
     m_curProfile = name;
     m_entries[m_selected] = name;
     m_bot.AddChat(",; Profile Renamed to '" + name + ";", Color::Red);

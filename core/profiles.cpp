@@ -2,6 +2,7 @@
 
 #include "core/bot.h"
 #include "core/inifile.h"
+#include "core/settingsfile.h"
 #include "core/valueconversion.h"
 
 #include <QFileInfo>
@@ -202,6 +203,17 @@ void Profiles::SaveProfile(const ProfileFields& f, const QString& curProfile) {
         p.HideKey = f.HideKey[0].unicode();
 
     m_bot.AddChat("Profile saved (" + curProfile + ")", Color::Silver);
+}
+
+void Profiles::renamed(const QString& from, const QString& to) {
+    // Checked after the rename, so neither name can be looked up on disk any more.
+    if (m_activeName.isEmpty() ||
+        filePath(m_activeName).compare(filePath(from), Qt::CaseInsensitive) != 0)
+        return;
+    m_activeName = to;
+    m_bot.settings().Profile = to;
+    m_bot.WriteIni(QStringLiteral("Options"), QStringLiteral("Profile"), to,
+                   QLatin1String(SettingsFile::kFileName));
 }
 
 void Profiles::saveActive() {

@@ -60,6 +60,9 @@ public:
 
     // The name of the file that the active profile was loaded from ("" for none).
     const QString& activeName() const { return m_activeName; }
+    // A profile file was renamed: when it is the active one, Save All and the next
+    // start use the new name (and `[Options] Profile` says so at once).
+    void renamed(const QString& from, const QString& to);
 
 private:
     Bot& m_bot;

@@ -6,10 +6,9 @@ int BnetStreamCutter::declaredLength() const {
 }
 
 BnetStreamCutter::Result BnetStreamCutter::next(QByteArray* message) {
-    // The loop wants a fifth byte before it cuts, so a lone header-only message (a
-    // server SID_NULL) waits for the next arrival. Harmless: the bot sends its own
-    // SID_NULL every minute, and the server expects no prompt answer to its own.
-    if (m_buffer.size() < kHeaderSize + 1) return Result::NeedMore;
+    // A header-only message (SID_NULL, SID_FLOODDETECTED) is whole at four bytes: cut it
+    // now, not when the next arrival comes (a flood notice is followed by a close).
+    if (m_buffer.size() < kHeaderSize) return Result::NeedMore;
     const int length = declaredLength();
     if (length < kHeaderSize) return Result::BadLength;
     if (m_buffer.size() < length) return Result::NeedMore;

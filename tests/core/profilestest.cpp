@@ -95,6 +95,29 @@ TEST(Profiles, SecretsAreNeverStoredInTheClear) {
     EXPECT_EQ(again->profile().cdkey, "1234567890123");
 }
 
+// After renaming the active profile, Save All writes it under the new name only, and the
+// next start loads it from there.
+TEST(ProfileDialog, RenamingTheActiveProfileSavesUnderTheNewNameOnly) {
+    TestBot t;
+    t.writeFile("profiles/Main.ini", kFullProfile);
+    t->settings().Profile = "Main.ini";
+    t->profiles().reloadConfig();
+    ProfileDialogModel dialog(t.bot(), t->profiles());
+    dialog.open();
+    dialog.nameBox() = "Renamed";
+    dialog.rename();
+    t->lifecycle().SaveAll();
+    EXPECT_FALSE(QFile::exists(t.path("profiles/Main.ini")));
+    EXPECT_TRUE(QFile::exists(t.path("profiles/Renamed.ini")));
+    EXPECT_EQ(t->ReadIni("Options", "Profile", "settings.ini"), "Renamed.ini");
+
+    TestBot again(t.dir());
+    again->settings().Profile = again->ReadIni("Options", "Profile", "settings.ini");
+    again->profiles().reloadConfig();
+    EXPECT_EQ(again->profiles().activeName(), "Renamed.ini");
+    EXPECT_EQ(again->profile().password, "Secret1");
+}
+
 TEST(ProfileDialog, AddRenameRemoveAndSwitch) {
     TestBot t;
     ProfileDialogModel dialog(t.bot(), t->profiles());

@@ -70,17 +70,18 @@ TEST(BnetStreamCutter, CutsByTheLengthFieldWhateverTheArrivals) {
     }
 }
 
-TEST(BnetStreamCutter, FourBytesAreOnlyBuffered) {
+TEST(BnetStreamCutter, HeaderOnlyMessageIsCutAtOnce) {
     BnetStreamCutter cutter;
     const QByteArray nullMessage = message(0x00, {});
-    cutter.append(nullMessage);
     QByteArray m;
+    // Three bytes are not a message yet; the fourth completes it.
+    cutter.append(nullMessage.left(3));
     EXPECT_EQ(cutter.next(&m), BnetStreamCutter::Result::NeedMore);
-    EXPECT_EQ(cutter.buffered(), nullMessage);
-    // The next arrival releases it.
-    cutter.append(message(0x25, "abcd"));
+    cutter.append(nullMessage.mid(3));
     ASSERT_EQ(cutter.next(&m), BnetStreamCutter::Result::Message);
     EXPECT_EQ(m, nullMessage);
+    EXPECT_TRUE(cutter.buffered().isEmpty());
+    EXPECT_EQ(cutter.next(&m), BnetStreamCutter::Result::NeedMore);
 }
 
 TEST(BnetStreamCutter, LengthBelowTheHeaderIsReportedNotLoopedOn) {

@@ -93,14 +93,23 @@ TEST_F(LoopbackTest, MessageSplitOverThreeArrivalsIsHandledOnce) {
     EXPECT_EQ(handled, QList<QByteArray>{m});
 }
 
-TEST_F(LoopbackTest, FourBytesAreOnlyBuffered) {
+TEST_F(LoopbackTest, HeaderOnlyMessageIsHandledWithoutWaitingForMore) {
     collectMessages();
     connectAndLogOn();
     deliverAlone(bnetMessage(0x00));
-    EXPECT_TRUE(handled.isEmpty());
-    EXPECT_EQ(net().receiveBuffer(), bnetMessage(0x00));
-    deliverAlone(bnetMessage(0x25, "abcd"));
-    EXPECT_EQ(handled, (QList<QByteArray>{bnetMessage(0x00), bnetMessage(0x25, "abcd")}));
+    EXPECT_EQ(handled, QList<QByteArray>{bnetMessage(0x00)});
+    EXPECT_TRUE(net().receiveBuffer().isEmpty());
+}
+
+// A server that finds the bot flooding sends SID_FLOODDETECTED, four bytes, and closes.
+TEST_F(LoopbackTest, FloodNoticeJustBeforeTheCloseIsReadAndMarksTheAddress) {
+    connectAndLogOn();
+    server.send(bnetMessage(0x13));
+    server.closeClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !net().sckBnet().isConnected(); }, kWaitMs));
+    EXPECT_TRUE(shown("BNET: You have been disconnected for flooding"));
+    EXPECT_FALSE(shown("in the middle of a message"));
+    EXPECT_TRUE(net().ipBanned());
 }
 
 TEST_F(LoopbackTest, ServerClosingMidMessageIsReported) {

@@ -1,5 +1,6 @@
 #include "net/tcpconnection.h"
 #include "net/packet.h"
+#include "channel/sendqueue.h"
 #include "nettesthelpers.h"
 
 #include <QSignalSpy>
@@ -361,6 +362,19 @@ TEST_F(TransportTest, KeepAliveWritesNothingWhileDisconnected) {
     EXPECT_EQ(net().keepAliveCount(), 1);
     EXPECT_TRUE(bnet().written().isEmpty());
     EXPECT_TRUE(net().packetBuffer().body().isEmpty());
+}
+
+// The sixth keep-alive charges the flood model as a ten-character line: 10 + 185 units
+// on an empty budget, which then drain at one unit per 14 ms.
+TEST_F(TransportTest, EverySixthKeepAliveChargesTheFloodModel) {
+    connected();
+    FloodModel& flood = bot->queue().flood();
+    bot.timers().advance(5 * 60000);
+    EXPECT_EQ(flood.budget(), 0);
+    bot.timers().advance(60000);
+    EXPECT_EQ(flood.budget(), 195);
+    bot.timers().advance(6 * 60000);
+    EXPECT_EQ(flood.budget(), 195); // drained in between, charged again
 }
 
 // Receiving ---
