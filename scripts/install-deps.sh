@@ -6,7 +6,7 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config \
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev \
 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
-clang libclang-rt-14-dev lua5.4"
+clang libclang-rt-14-dev lua5.4 ccache"
 
 missing=""
 for p in $PACKAGES; do
