@@ -1,52 +1,54 @@
 #!/bin/sh
 # Builds and runs every test: the normal build, the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# short bounded time. Exits non-zero on any failure.
+# short bounded time. Exits non-zero on any failure. Prints the time of each stage.
+#
+# The sanitizer build is one clang build that serves both the tests and the fuzz
+# targets. A compiler cache (ccache, kept in the user's cache folder) makes later runs
+# on the same machine rebuild only what changed.
 set -eu
 cd "$(dirname "$0")"
-
-./scripts/install-deps.sh
 
 JOBS=$(nproc)
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen
 
-echo "== Release build and tests"
+START=$(date +%s)
+STAGE=""
+STAGE_START=$START
+# Ends the running stage (printing its time) and starts the next one.
+stage() {
+    now=$(date +%s)
+    [ -n "$STAGE" ] && echo "-- $STAGE: $((now - STAGE_START)) s"
+    STAGE=${1:-}
+    STAGE_START=$now
+    [ -n "$STAGE" ] && echo "== $STAGE"
+    return 0
+}
+
+stage "Packages"
+./scripts/install-deps.sh
+
+stage "Release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$JOBS"
+
+stage "Release tests"
 ctest --test-dir build -j "$JOBS" --output-on-failure
 
-echo "== Sanitizer build and tests"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTARROW_SANITIZE=ON -DTARROW_BENCH=OFF -DTARROW_GUI=OFF >/dev/null
-cmake --build build-asan -j "$JOBS"
+stage "Sanitizer build (tests and fuzz targets)"
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DTARROW_SANITIZE=ON -DTARROW_FUZZ=ON >/dev/null
+cmake --build build-san -j "$JOBS"
+
+stage "Sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan -j "$JOBS" --output-on-failure
+    ctest --test-dir build-san -j "$JOBS" --output-on-failure
 
-echo "== Fuzz targets (${FUZZ_SECONDS}s each)"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ -DTARROW_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$JOBS"
-for target in build-fuzz/fuzz/fuzz_*; do
-    [ -f "$target" ] && [ -x "$target" ] || continue
-    name=$(basename "$target" | sed 's/^fuzz_//')
-    corpus="build-fuzz/corpus/$name"
-    mkdir -p "$corpus"
-    seeds=""
-    [ -d "fuzz/corpus/$name" ] && seeds="fuzz/corpus/$name"
-    # The script engine's conformance programs are its best seeds.
-    [ "$name" = vbs ] && seeds="$seeds tests/scripting/vbs/conformance"
-    echo "-- $name"
-    log="build-fuzz/$name.log"
-    if ! "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-              "$corpus" $seeds >"$log" 2>&1; then
-        tail -n 60 "$log"
-        echo "Fuzz target $name failed." >&2
-        exit 1
-    fi
-    grep -E '^(#[0-9]+ *DONE|Done )' "$log" | tail -n 1 || true
-done
+stage "Fuzz targets (${FUZZ_SECONDS}s each, $JOBS at a time)"
+ls build-san/fuzz/fuzz_* | FUZZ_SECONDS=$FUZZ_SECONDS xargs -n 1 -P "$JOBS" ./scripts/fuzz-target.sh
 
-echo "All tests passed."
+stage
+echo "All tests passed in $(( $(date +%s) - START )) s."

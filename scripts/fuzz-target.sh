@@ -1,0 +1,22 @@
+#!/bin/sh
+# Runs one libFuzzer target for FUZZ_SECONDS (default 20) on its seeds and a working
+# corpus beside it; prints its last figures, or its log and a failure.
+set -eu
+target=$1
+[ -f "$target" ] && [ -x "$target" ] || exit 0
+dir=$(dirname "$target")
+name=$(basename "$target" | sed 's/^fuzz_//')
+corpus="$dir/corpus/$name"
+mkdir -p "$corpus"
+seeds=""
+[ -d "fuzz/corpus/$name" ] && seeds="fuzz/corpus/$name"
+# The script engine's conformance programs are its best seeds.
+[ "$name" = vbs ] && seeds="$seeds tests/scripting/vbs/conformance"
+log="$dir/$name.log"
+if ! "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
+        "$corpus" $seeds >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "Fuzz target $name failed." >&2
+    exit 255 # makes xargs stop
+fi
+echo "-- $name: $(grep -E '^(#[0-9]+ *DONE|Done )' "$log" | tail -n 1 || true)"
