@@ -11,8 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,18 @@ struct SeenRequest {
     }
 };
 
+// Hands accepted sockets over as descriptors, so that other threads can serve them.
+class DescriptorServer : public QTcpServer {
+public:
+    std::vector<qintptr> takeAccepted() { return std::exchange(m_accepted, {}); }
+
+protected:
+    void incomingConnection(qintptr fd) override { m_accepted.push_back(fd); }
+
+private:
+    std::vector<qintptr> m_accepted;
+};
+
 class LoopbackServer {
 public:
     LoopbackServer() {
@@ -33,7 +48,7 @@ public:
         std::condition_variable ready;
         bool started = false;
         m_thread = std::thread([&] {
-            QTcpServer server;
+            DescriptorServer server;
             server.listen(QHostAddress::LocalHost, 0);
             {
                 std::lock_guard lock(m);
@@ -43,9 +58,16 @@ public:
             ready.notify_one();
             while (!m_stop) {
                 if (!server.waitForNewConnection(50)) continue;
-                std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-                serve(*socket);
+                // Each connection on its own thread: a client that opens the next one
+                // (a redirect) before the last has closed is not kept waiting.
+                for (const qintptr fd : server.takeAccepted())
+                    m_workers.emplace_back([this, fd] {
+                        QTcpSocket socket;
+                        socket.setSocketDescriptor(fd);
+                        serve(socket);
+                    });
             }
+            for (std::thread& worker : m_workers) worker.join();
         });
         std::unique_lock lock(m);
         ready.wait(lock, [&] { return started; });
@@ -118,6 +140,7 @@ private:
     }
 
     std::thread m_thread;
+    std::vector<std::thread> m_workers; // touched by m_thread only
     std::atomic<bool> m_stop{false};
     quint16 m_port = 0;
     std::mutex m_seenMutex;
