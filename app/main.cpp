@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/terminalfrontend.h"
 #include "core/bot.h"
 #include "core/networkhttpfetch.h"
@@ -11,65 +12,60 @@
 #include <QApplication>
 #endif
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
-// The window needs a display and must not have been declined with --console.
-bool wantsDesktop(int argc, char** argv) {
 #ifdef TARROW_HAVE_GUI
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--console") == 0 || std::strcmp(argv[i], "-console") == 0)
-            return false;
-    }
+constexpr bool kDesktopBuilt = true;
+#else
+constexpr bool kDesktopBuilt = false;
+#endif
+
+QStringList argumentList(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+bool displayAvailable() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    (void)argc;
-    (void)argv;
-    return false;
-#endif
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    [[maybe_unused]] const bool desktop = wantsDesktop(argc, argv);
+    CommandLine commandLine;
+    commandLine.parse(argumentList(argc, argv));
+    const FrontEndKind frontEnd = commandLine.frontEnd(displayAvailable(), kDesktopBuilt);
     std::unique_ptr<QCoreApplication> app;
 #ifdef TARROW_HAVE_GUI
-    if (desktop) app = std::make_unique<QApplication>(argc, argv);
+    if (frontEnd == FrontEndKind::Desktop) {
+        app = std::make_unique<QApplication>(argc, argv);
+        // Ties the window to the installed tarrow.desktop (its name and icon on Wayland).
+        QGuiApplication::setDesktopFileName(QStringLiteral("tarrow"));
+    }
 #endif
     if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarrow"));
     QCoreApplication::setApplicationVersion(Lifecycle::versionText());
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Tarrow, a channel-operator bot for Battle.net chat."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption consoleOption(
-        QStringLiteral("console"), QStringLiteral("Run in the terminal, without a window."));
-    const QCommandLineOption dirOption(
-        QStringLiteral("dir"),
-        QStringLiteral("Keep the bot's files in <folder> (default: $TARROW_HOME, the program's "
-                       "folder when a settings.ini stands there, else ~/.local/share/tarrow)."),
-        QStringLiteral("folder"));
-    parser.addOption(consoleOption);
-    parser.addOption(dirOption);
-    parser.process(*app);
+    commandLine.process(*app);
+    if (const QString conflict = commandLine.conflict(); !conflict.isEmpty()) {
+        std::fprintf(stderr, "tarrow: %s\n", qPrintable(conflict));
+        return 1;
+    }
 
     const QString root =
-        ProgramFolder::resolve(parser.value(dirOption), qEnvironmentVariable("TARROW_HOME"),
+        ProgramFolder::resolve(commandLine.dir(), qEnvironmentVariable("TARROW_HOME"),
                                QCoreApplication::applicationDirPath(),
                                qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
     if (!QDir().mkpath(root))
@@ -90,7 +86,7 @@ int main(int argc, char** argv) {
     bot.lifecycle().setGetNews([&news] { news.getNewsFromInet(); });
 
 #ifdef TARROW_HAVE_GUI
-    if (desktop) {
+    if (frontEnd == FrontEndKind::Desktop) {
         DesktopShell shell;
         const std::unique_ptr<X11KeyState> keys = X11KeyState::open();
         MainWindow window(
@@ -100,9 +96,11 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    TerminalFrontEnd frontEnd(bot, STDIN_FILENO, STDOUT_FILENO);
-    terminal = &frontEnd;
-    frontEnd.start();
+    TerminalFrontEnd console(
+        bot, frontEnd == FrontEndKind::Service ? TerminalFrontEnd::kNoInput : STDIN_FILENO,
+        STDOUT_FILENO);
+    terminal = &console;
+    console.start();
     bot.lifecycle().startUp();
     bot.lifecycle().runLoadSequence();
     return app->exec();

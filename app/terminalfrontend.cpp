@@ -22,7 +22,8 @@ void onPosixSignal(int signal) {
 
 TerminalFrontEnd::TerminalFrontEnd(Bot& bot, int inputFd, int outputFd)
     : m_bot(bot), m_in(inputFd), m_out(outputFd),
-      m_interactive(isatty(inputFd) && isatty(outputFd)), m_renderer(isatty(outputFd)),
+      m_inputIsTerminal(inputFd != kNoInput && isatty(inputFd)),
+      m_interactive(m_inputIsTerminal && isatty(outputFd)), m_renderer(isatty(outputFd)),
       m_sendBox(bot) {
     connect(&m_bot.chatView(), &ChatViewModel::runAppended, this,
             [this](const ChatRun& run) { m_renderer.addRun(run); });
@@ -39,7 +40,16 @@ void TerminalFrontEnd::start() {
         action.sa_flags = SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGHUP, &action, nullptr);
+        // nohup starts its command with SIGHUP ignored so that it outlives the terminal.
+        struct sigaction hangUp {};
+        if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+            sigaction(SIGHUP, &action, nullptr);
+        // Output that goes away (a closed pipe, a restarted log reader) must not end the
+        // process before the close sequence has saved: write() reports EPIPE instead.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, nullptr);
         m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
         connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, &TerminalFrontEnd::onSignal);
     }
@@ -53,6 +63,8 @@ void TerminalFrontEnd::start() {
         m_rawMode = tcsetattr(m_in, TCSAFLUSH, &raw) == 0;
         write(m_editor.render());
     }
+    if (m_in == kNoInput)
+        return;
     m_inputNotifier = std::make_unique<QSocketNotifier>(m_in, QSocketNotifier::Read);
     connect(m_inputNotifier.get(), &QSocketNotifier::activated, this, &TerminalFrontEnd::onInputReady);
 }
@@ -91,13 +103,7 @@ void TerminalFrontEnd::onInputReady() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return;
     if (n <= 0) {
-        m_inputNotifier->setEnabled(false);
-        if (!m_interactive && !m_plainInput.isEmpty()) {
-            const QString last = QString::fromUtf8(m_plainInput);
-            m_plainInput.clear();
-            m_sendBox.enter(last);
-        }
-        handleEvents({{LineEditor::EventKind::EndOfInput, {}}});
+        onInputEnded();
         return;
     }
     const QByteArray bytes(buffer, n);
@@ -117,6 +123,23 @@ void TerminalFrontEnd::onInputReady() {
             line.chop(1);
         m_sendBox.enter(QString::fromUtf8(line));
     }
+}
+
+void TerminalFrontEnd::onInputEnded() {
+    m_inputNotifier->setEnabled(false);
+    if (!m_interactive && !m_plainInput.isEmpty()) {
+        const QString last = QString::fromUtf8(m_plainInput);
+        m_plainInput.clear();
+        m_sendBox.enter(last);
+    }
+    if (m_inputIsTerminal) {
+        handleEvents({{LineEditor::EventKind::EndOfInput, {}}});
+        return;
+    }
+    m_bot.AddChat(QStringLiteral("Input ended; the bot keeps running. Stop it with SIGTERM or "
+                                 "SIGINT (kill %1).")
+                      .arg(::getpid()),
+                  Color::Yellow);
 }
 
 void TerminalFrontEnd::handleEvents(const std::vector<LineEditor::Event>& events) {

@@ -12,11 +12,17 @@
 
 class Bot;
 
-// Runs the bot in a terminal: prints the chat view's lines, reads typed lines, and
-// runs the close sequence on end of input, SIGINT and SIGTERM.
+// Runs the bot in a terminal: prints the chat view's lines, reads typed lines, and runs
+// the close sequence on SIGINT and SIGTERM (and SIGHUP, unless it was ignored when the
+// process started, as nohup does). The end of a terminal's input (Ctrl+D, a hang-up)
+// closes the bot too; the end of any other input (a file, a pipe, /dev/null) does not:
+// the bot says so once and keeps running, so that it can run unattended.
 class TerminalFrontEnd : public QObject {
     Q_OBJECT
 public:
+    // The input descriptor for a front end that reads nothing (the service mode).
+    static constexpr int kNoInput = -1;
+
     TerminalFrontEnd(Bot& bot, int inputFd, int outputFd);
     ~TerminalFrontEnd() override;
 
@@ -27,6 +33,7 @@ public:
 
 private:
     void onInputReady();
+    void onInputEnded();
     void onSignal();
     void handleEvents(const std::vector<LineEditor::Event>& events);
     void printLine();
@@ -35,6 +42,7 @@ private:
     Bot& m_bot;
     int m_in;
     int m_out;
+    bool m_inputIsTerminal;
     bool m_interactive; // stdin and stdout are a terminal: line editor and prompt
     TerminalRenderer m_renderer;
     LineEditor m_editor;
