@@ -94,7 +94,6 @@ int TcpSocketConnection::winsockNumber(QAbstractSocket::SocketError error,
     case QAbstractSocket::ProxyConnectionRefusedError:
         return 10061;
     case QAbstractSocket::RemoteHostClosedError:
-    case QAbstractSocket::ProxyConnectionClosedError:
         // Reported only when the peer is known to have reset the connection.
         return kResetNumber;
     case QAbstractSocket::SocketTimeoutError:

@@ -1,6 +1,6 @@
 #include "net/tcpconnection.h"
-#include "net/packet.h"
 #include "channel/sendqueue.h"
+#include "net/packet.h"
 #include "nettesthelpers.h"
 
 #include <QDir>
@@ -75,7 +75,8 @@ TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
         b->profile().product = QString::fromLatin1(product);
     };
     const Case cases[] = {
-        {"no cd-key", [](TestBot& b) { b->profile().cdkey.clear(); },
+        {"no cd-key",
+         [](TestBot& b) { b->profile().cdkey.clear(); },
          {"Please enter a CD-key" + ipBan}},
         {"no product",
          [](TestBot& b) {
@@ -83,13 +84,17 @@ TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
              b->profile().usebnls = true;
          },
          {"Please enter a product" + ipBan}},
-        {"no user", [](TestBot& b) { b->profile().username.clear(); },
+        {"no user",
+         [](TestBot& b) { b->profile().username.clear(); },
          {"Please enter a username" + ipBan}},
-        {"no password", [](TestBot& b) { b->profile().password.clear(); },
+        {"no password",
+         [](TestBot& b) { b->profile().password.clear(); },
          {"Please enter a oassword" + ipBan}},
-        {"unknown product", [](TestBot& b) { b->profile().product = QStringLiteral("XXXX"); },
+        {"unknown product",
+         [](TestBot& b) { b->profile().product = QStringLiteral("XXXX"); },
          {"[XXXX] Invalid product...", "Please choose a product in the profile" + ipBan}},
-        {"unknown product with BNLS", [&](TestBot& b) { bnls(b, "XXXX"); },
+        {"unknown product with BNLS",
+         [&](TestBot& b) { bnls(b, "XXXX"); },
          {"[XXXX] Invalid product...", "Please choose a product in the profile" + ipBan}},
         {"missing hash files",
          [](TestBot& b) {
@@ -101,8 +106,8 @@ TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
           "[Hash] Their folder is " + QDir::toNativeSeparators(QStringLiteral("@/star")) + '.'}},
         {"key with dashes",
          [](TestBot& b) { b->profile().cdkey = QStringLiteral("1234-56789-0123"); },
-         {"Failed to decode the CDKey.", "Please correct the CD-key in the profile" + ipBan +
-                                             keyShape}},
+         {"Failed to decode the CDKey.",
+          "Please correct the CD-key in the profile" + ipBan + keyShape}},
         {"key with a wrong check digit",
          [](TestBot& b) { b->profile().cdkey = QStringLiteral("1234567890124"); },
          {"CDKey is not valid.", "Please correct the CD-key in the profile" + ipBan + keyShape}},
@@ -111,8 +116,8 @@ TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
              bnls(b, "RATS");
              b->profile().cdkey = QStringLiteral("not a key");
          },
-         {"Failed to decode the CDKey.", "Please correct the CD-key in the profile" + ipBan +
-                                             keyShape}},
+         {"Failed to decode the CDKey.",
+          "Please correct the CD-key in the profile" + ipBan + keyShape}},
         {"expansion without its key",
          [&](TestBot& b) {
              bnls(b, "PX3W");
