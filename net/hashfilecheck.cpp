@@ -31,6 +31,7 @@ HashFileCheck checkHashFiles(const ProgramFolder& folder, const QString& product
                              (entry.products[1] && product == QLatin1String(entry.products[1]));
         if (!matches) continue;
         check.productKnown = true;
+        check.folder = folder.filePath(QLatin1String(entry.folder));
         for (const char* file : entry.files) {
             const QString relative = QLatin1String(entry.folder) + '/' + QLatin1String(file);
             if (!QFileInfo(folder.filePath(relative)).isFile())

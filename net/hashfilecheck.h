@@ -11,6 +11,8 @@ struct HashFileCheck {
     bool productKnown = false;
     // The names shown when missing, each with its leading blank (" storm.dll").
     QStringList missing;
+    // Where the product's files belong (full path); empty for an unknown product.
+    QString folder;
 };
 
 // The three files of each product's version check, looked up in the program folder.

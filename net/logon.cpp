@@ -108,7 +108,17 @@ bool Logon::onAuthInfo(Packet& p) {
     showChatNotes(m_bot, check.notes);
     if (check.disconnect()) {
         if (!check.detail.isEmpty()) m_bot.errors().DebugLog(check.detail);
-        net().Disconnect();
+        // The next attempt would hash the same files with the same code.
+        const QString bnls =
+            "turn on Use BNLS in " + net().profileShown() + ", then connect again.";
+        if (check.outcome == LocalVersionCheck::Outcome::UnknownArchive)
+            net().endWithoutRetry(
+                "[Hash] Not reconnecting: to answer this server's version check, " + bnls);
+        else
+            net().endWithoutRetry(
+                "[Hash] Not reconnecting: " +
+                (check.detail.isEmpty() ? QStringLiteral("the check failed") : check.detail) +
+                ". Check the hash files, or " + bnls);
         return true;
     }
     sendAuthCheck(check.exeVersion, check.checksum, check.exeInfo);
@@ -127,7 +137,12 @@ void Logon::sendAuthCheck(std::uint32_t exeVersion, std::uint32_t checksum,
             expansion ? v.varCDkey2 : v.varCDkey, expansion, m_clientToken, m_serverToken);
         showChatNotes(m_bot, block.notes);
         if (!block.ok) {
-            net().Disconnect();
+            // The connect sequence turns such keys away before dialling; should one get
+            // here all the same, it is no better on the next attempt.
+            net().endWithoutRetry(
+                "Not reconnecting: correct the " +
+                (expansion ? QStringLiteral("expansion CD-key") : QStringLiteral("CD-key")) +
+                " in " + net().profileShown() + ", then connect again.");
             return;
         }
         blocks.append(block.block);

@@ -1,9 +1,12 @@
 #include "net/tcpconnection.h"
 
 #include "core/bot.h"
+#include "net/cdkeyhashblock.h"
 #include "net/hexdump.h"
 #include "net/packet.h"
 #include "net/producttable.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <exception>
@@ -109,12 +112,13 @@ void TCPConnection::Connect() {
     m_mcp->close();
     setCaption(kCaptionConnecting);
 
+    // Whatever can be found wrong here is found before the server sees anything: a logon
+    // abandoned half-way is what gets an address banned.
     const ConnectionProfile& profile = m_bot.profile();
     if (!profile.usebnls) {
         const HashFileCheck check = m_hashFileChecker(profile.product);
         if (!check.productKnown) {
-            m_bot.AddChat('[' + profile.product + QStringLiteral("] Invalid product..."),
-                          Color::Red);
+            reportInvalidProduct(profile.product);
             return;
         }
         if (!check.missing.isEmpty()) {
@@ -124,10 +128,14 @@ void TCPConnection::Connect() {
             m_bot.AddChat(QStringLiteral(". Use BNLS or obtain the required files and place "
                                          "them in the correct folder."),
                           Color::Orange);
+            if (!check.folder.isEmpty())
+                m_bot.AddChat("[Hash] Their folder is " + QDir::toNativeSeparators(check.folder) +
+                                  '.',
+                              Color::Orange);
             return;
         }
     }
-    if (!copyProfileValues()) return;
+    if (!copyProfileValues() || !checkProductAndKeys()) return;
 
     if (profile.usebnls) {
         m_bot.AddChat("BNLS: Connecting (" + profile.BNLSserver + ")...", Color::Cyan);
@@ -165,6 +173,53 @@ bool TCPConnection::copyProfileValues() {
     m_pingSpoof = profile.plug;
     m_connectStart = m_bot.clock().tickCount();
     return true;
+}
+
+bool TCPConnection::checkProductAndKeys() {
+    const ProductCode product = ProductCode::fromReversed(m_values.varProduct);
+    if (!ProductTable::find(product)) {
+        reportInvalidProduct(m_values.varProduct);
+        return false;
+    }
+    for (int i = 0; i < ProductTable::cdKeyCount(product); ++i) {
+        const bool expansion = i == 1;
+        const QString& key = expansion ? m_values.varCDkey2 : m_values.varCDkey;
+        const std::optional<ChatNote> problem = CdKeyHashBlock::keyProblem(key, expansion);
+        if (!problem) continue;
+        m_bot.AddChat(problem->text, problem->color);
+        const QString which =
+            expansion ? QStringLiteral("expansion CD-key") : QStringLiteral("CD-key");
+        if (key.isEmpty())
+            m_bot.AddChat("Please enter an " + which + " in " + profileShown() +
+                              " before connecting to prevent IPBan by Battle.net",
+                          Color::Orange);
+        else
+            m_bot.AddChat("Please correct the " + which + " in " + profileShown() +
+                              " before connecting to prevent IPBan by Battle.net. A CD-key is 13 "
+                              "digits, or 16 or 26 letters and digits, without dashes.",
+                          Color::Orange);
+        return false;
+    }
+    return true;
+}
+
+void TCPConnection::reportInvalidProduct(const QString& product) {
+    m_bot.AddChat('[' + product + QStringLiteral("] Invalid product..."), Color::Red);
+    m_bot.AddChat("Please choose a product in " + profileShown() +
+                      " before connecting to prevent IPBan by Battle.net",
+                  Color::Orange);
+}
+
+QString TCPConnection::profileShown() const {
+    const QString& name = m_bot.profiles().activeName();
+    if (name.isEmpty()) return QStringLiteral("the profile");
+    return "the profile (" + QLatin1String(Profiles::kFolder) + '/' + name + ')';
+}
+
+void TCPConnection::endWithoutRetry(const QString& advice) {
+    m_timReconnect->stop();
+    Disconnect();
+    m_bot.AddChat(advice, Color::Orange);
 }
 
 void TCPConnection::startBNCS() {

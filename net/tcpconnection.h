@@ -70,6 +70,14 @@ public:
     void closeForQuit();
     // Final logon failures: no reconnect follows.
     void stopReconnecting() { m_timReconnect->stop(); }
+    // A failure the bot found itself that another attempt would only repeat (hash files
+    // it cannot hash, a version check it cannot answer): the attempt ends, `advice` says
+    // what to change, and nothing reconnects until the owner connects again. Retrying
+    // would show the server one abandoned logon after another, which real servers
+    // answer with a ban of the address.
+    void endWithoutRetry(const QString& advice);
+    // How the messages name the active profile: "the profile (profiles/Main.ini)".
+    QString profileShown() const;
 
     // Receives each whole Battle.net message (header included) with its length. Until
     // the logon dispatcher is set, messages are reported as unrecognised.
@@ -132,6 +140,9 @@ private:
     void setCaption(const QString& caption);
     void stopWatchdogAndClose();
     bool copyProfileValues();
+    // The checks that need no server: a known product and CD-keys that decode.
+    bool checkProductAndKeys();
+    void reportInvalidProduct(const QString& product);
     void connectionLost();
 
     void onBnetConnected();

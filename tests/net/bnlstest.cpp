@@ -240,10 +240,16 @@ TEST_F(BnlsMemoryTest, FailedCheckEndsTheAttemptAndIgnoresTheRestOfTheArrival) {
     EXPECT_FALSE(bnet().isConnected());
     EXPECT_TRUE(bnet().takeWritten().isEmpty());
     EXPECT_EQ(bot->connection().bnlsVersionByte(), 0u);
-    // The watchdog reconnects: the failure is not final.
-    ASSERT_TRUE(bot->connection().timReconnect().isActive());
-    bot.timers().advance(TCPConnection::kWatchdogMs);
-    EXPECT_EQ(bnls().connectCount(), 2);
+    // The same server would fail the same check again, after Battle.net has seen another
+    // logon abandoned: nothing reconnects until the owner connects again.
+    EXPECT_EQ(chatTexts(bot).last(),
+              QStringLiteral("BNLS: Not reconnecting: the BNLS server (bnls.example.org) cannot "
+                             "answer the version check of RATS. Choose another BNLS server or "
+                             "turn off Use BNLS in the profile, then connect again."));
+    EXPECT_FALSE(bot->connection().timReconnect().isActive());
+    bot.timers().advance(30 * TCPConnection::kMinuteMs);
+    EXPECT_EQ(bnls().connectCount(), 1);
+    EXPECT_EQ(bnet().connectCount(), 1);
 }
 
 // Bad replies end the attempt with a clear line; nothing is sent to Battle.net, and
@@ -409,7 +415,7 @@ TEST_F(BnlsLoopbackTest, FailingServerEndsTheAttempt) {
     EXPECT_FALSE(bot->connection().sckBnls().isConnected());
     for (const auto& m : bnet.received())
         EXPECT_NE(m.id, 0x51);
-    EXPECT_TRUE(bot->connection().timReconnect().isActive());
+    EXPECT_FALSE(bot->connection().timReconnect().isActive());
 }
 
 } // namespace

@@ -31,6 +31,7 @@ TEST(CdKeyHashBlock, BlocksOfTheThreeKeyFormats) {
         const auto r = CdKeyHashBlock::make(c.key, false, 0x12345678, 0x9abcdef0);
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.notes, ChatNotes{kHashing});
+        EXPECT_EQ(CdKeyHashBlock::keyProblem(c.key, false), std::nullopt);
         ASSERT_EQ(r.block.size(), 36);
         EXPECT_EQ(dwordAt(r.block, 0), quint32(qstrlen(c.key)));
         EXPECT_EQ(dwordAt(r.block, 4), c.product);
@@ -63,5 +64,8 @@ TEST(CdKeyHashBlock, FailureMessages) {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.block.isEmpty());
         EXPECT_EQ(r.notes, ChatNotes({kHashing, {c.message, Color::White}}));
+        // Told before connecting, in the same words.
+        EXPECT_EQ(CdKeyHashBlock::keyProblem(QString::fromUtf8(c.key), c.expansion),
+                  ChatNote({c.message, Color::White}));
     }
 }

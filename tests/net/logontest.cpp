@@ -183,6 +183,22 @@ TEST_F(LogonLoopbackTest, KeyInUseRetriesAfterTenMinutes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientsAccepted() == 2; }, kWaitMs));
 }
 
+// A key that cannot be decoded is no better on the next attempt: the server never sees
+// the bot, however long it runs.
+TEST_F(LogonLoopbackTest, UndecodableKeyNeverReachesTheServer) {
+    setUpProduct(bot, "RATS");
+    bot->profile().cdkey = QStringLiteral("0758-0879-8972-9");
+    bot->connection().Connect();
+    for (int i = 0; i < 6; ++i) {
+        bot.timers().advance(TCPConnection::kWatchdogMs);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(server.clientsAccepted(), 0);
+    EXPECT_TRUE(allText(bot).contains("Failed to decode the CDKey."));
+    EXPECT_EQ(allText(bot).count("Attempting to connect..."), 1);
+    EXPECT_FALSE(bot->connection().timReconnect().isActive());
+}
+
 // The bot on in-memory sockets: the test plays the server message by message.
 class LogonMemoryTest : public ::testing::Test {
 protected:
@@ -352,6 +368,46 @@ TEST_F(LogonMemoryTest, FinalAuthCheckResultsStopTheWatchdog) {
         fresh.timers().advance(30 * kMinute);
         EXPECT_EQ(s.connectCount(), 1);
         EXPECT_EQ(allText(fresh).contains("BNET: Unknown packet ID:51"), result == 0x999);
+    }
+}
+
+// Version checks the bot cannot answer itself end the attempt for good, with a line that
+// says what to change; another attempt would only be abandoned the same way.
+TEST_F(LogonMemoryTest, LocalVersionCheckFailuresStopReconnecting) {
+    struct Case {
+        const char* name;
+        QByteArray archive;
+        bool emptyStorm;
+        QString advice; // "@" stands for the program folder
+    };
+    const QString bnls = QStringLiteral("turn on Use BNLS in the profile, then connect again.");
+    const Case cases[] = {
+        {"unreadable hash file", "ver-IX86-1.mpq", true,
+         "[Hash] Not reconnecting: @/star/storm.dll: empty file. Check the hash files, or " + bnls},
+        {"unknown archive", "odd-archive.mpq", false,
+         "[Hash] Not reconnecting: to answer this server's version check, " + bnls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBot fresh;
+        setUpProduct(fresh, "RATS");
+        if (c.emptyStorm) fresh.writeFile("star/storm.dll", QByteArray());
+        fresh->connection().Connect();
+        MemoryConnection& s = fresh.socket("sckBnet");
+        s.accept();
+        s.deliver(bnetMessage(0x50, dword(0) + dword(1) + dword(0) + QByteArray(8, '\0') +
+                                        c.archive + '\0' + BnetTestServer::kFormula + '\0'));
+        QString advice = c.advice;
+        advice.replace('@', fresh.dir());
+        EXPECT_EQ(chatTexts(fresh).last(), advice);
+        EXPECT_EQ(colorOf(fresh, advice), Color::Orange);
+        EXPECT_FALSE(s.isConnected());
+        EXPECT_FALSE(s.written().contains("\xFF\x51"));
+        fresh.timers().advance(30 * kMinute);
+        EXPECT_EQ(s.connectCount(), 1);
+        // The owner's own Connect still tries.
+        fresh->connection().Connect();
+        EXPECT_EQ(s.connectCount(), 2);
     }
 }
 

@@ -31,6 +31,7 @@ protected:
         net().setMessageHandler([this](const QByteArray& m, int) { handled.append(m); });
     }
     bool shown(const QString& text) { return chatTexts(bot).join('\n').contains(text); }
+    std::string texts() const { return chatTexts(bot).join('\n').toStdString(); }
     // Connects and waits until the server has the first logon message.
     void connectAndLogOn() {
         net().Connect();
@@ -129,12 +130,40 @@ TEST_F(LoopbackTest, ServerClosingMidMessageIsReported) {
     EXPECT_EQ(handled, QList<QByteArray>{bnetMessage(0x25, "abcd")});
 }
 
-TEST_F(LoopbackTest, ServerResetIsSurvivedAndReported) {
+// A reset is how Battle.net turns away a banned address: the first is retried at once,
+// a second with no data between waits five minutes.
+TEST_F(LoopbackTest, ServerResetsAreSocketError10054AndTheSecondWaitsFiveMinutes) {
+    const QString error = "[BNET] Socket error #10054: " + TcpSocketConnection::resetDescription();
     connectAndLogOn();
     server.resetClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(error); }, kWaitMs)) << texts();
+    EXPECT_EQ(chatTexts(bot).count("BNET: Disconnected."), 1); // the connect's own line
+    EXPECT_TRUE(net().ipBanned());
+    EXPECT_FALSE(shown("IPbanned"));
+
+    bot.timers().advance(TCPConnection::kRetryNowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received().size() == 2; }, kWaitMs));
+    server.resetClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatTexts(bot).count(error) == 2; }, kWaitMs));
+    EXPECT_EQ(chatTexts(bot).last(),
+              QStringLiteral("Error #10053/10054 most likly means you are IPbanned. Reconnecting "
+                             "in 5 minutes..."));
+    bot.timers().advance(5 * TCPConnection::kMinuteMs - 1000);
+    QTest::qWait(50);
+    EXPECT_EQ(server.clientsAccepted(), 2);
+    bot.timers().advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientsAccepted() == 3; }, kWaitMs));
+}
+
+// An orderly close is no sign of a ban: the watchdog reconnects as usual.
+TEST_F(LoopbackTest, OrderlyCloseIsNoSocketError) {
+    connectAndLogOn();
+    server.closeClient();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !net().sckBnet().isConnected(); }, kWaitMs));
-    // Linux reports a reset of an open connection as its end.
     EXPECT_EQ(chatTexts(bot).last(), QStringLiteral("BNET: Disconnected."));
+    EXPECT_FALSE(shown("Socket error"));
+    EXPECT_FALSE(net().ipBanned());
+    EXPECT_EQ(net().timReconnect().interval(), TCPConnection::kWatchdogMs);
     EXPECT_TRUE(net().timReconnect().isActive());
 }
 

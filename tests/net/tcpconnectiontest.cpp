@@ -1,8 +1,10 @@
 #include "net/tcpconnection.h"
-#include "net/packet.h"
 #include "channel/sendqueue.h"
+#include "net/packet.h"
 #include "nettesthelpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -56,37 +58,81 @@ TEST_F(TransportTest, PingSpoofSendsZeroPingAfterAuthInfo) {
                                     bnetMessage(0x25, QByteArray(4, '\0')));
 }
 
-// Each failing check stops the connect with its message; nothing is dialled and the
-// watchdog stays off.
+// Each failing check stops the connect with its message (the last lines shown); nothing
+// is dialled and the watchdog stays off, so no server ever sees a logon that the bot
+// would abandon.
 TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
     struct Case {
         const char* name;
         std::function<void(TestBot&)> change;
-        QString message;
+        QStringList messages;
     };
     const QString ipBan = QStringLiteral(" before connecting to prevent IPBan by Battle.net");
+    const QString keyShape = QStringLiteral(". A CD-key is 13 digits, or 16 or 26 letters and "
+                                            "digits, without dashes.");
+    const auto bnls = [](TestBot& b, const char* product) {
+        b->profile().usebnls = true;
+        b->profile().product = QString::fromLatin1(product);
+    };
     const Case cases[] = {
-        {"no cd-key", [](TestBot& b) { b->profile().cdkey.clear(); },
-         "Please enter a CD-key" + ipBan},
+        {"no cd-key",
+         [](TestBot& b) { b->profile().cdkey.clear(); },
+         {"Please enter a CD-key" + ipBan}},
         {"no product",
          [](TestBot& b) {
              b->profile().product.clear();
              b->profile().usebnls = true;
          },
-         "Please enter a product" + ipBan},
-        {"no user", [](TestBot& b) { b->profile().username.clear(); },
-         "Please enter a username" + ipBan},
-        {"no password", [](TestBot& b) { b->profile().password.clear(); },
-         "Please enter a oassword" + ipBan},
-        {"unknown product", [](TestBot& b) { b->profile().product = QStringLiteral("XXXX"); },
-         QStringLiteral("[XXXX] Invalid product...")},
+         {"Please enter a product" + ipBan}},
+        {"no user",
+         [](TestBot& b) { b->profile().username.clear(); },
+         {"Please enter a username" + ipBan}},
+        {"no password",
+         [](TestBot& b) { b->profile().password.clear(); },
+         {"Please enter a oassword" + ipBan}},
+        {"unknown product",
+         [](TestBot& b) { b->profile().product = QStringLiteral("XXXX"); },
+         {"[XXXX] Invalid product...", "Please choose a product in the profile" + ipBan}},
+        {"unknown product with BNLS",
+         [&](TestBot& b) { bnls(b, "XXXX"); },
+         {"[XXXX] Invalid product...", "Please choose a product in the profile" + ipBan}},
         {"missing hash files",
          [](TestBot& b) {
              QFile::remove(b.path("star/storm.dll"));
              QFile::remove(b.path("star/battle.snp"));
          },
-         QStringLiteral("The following hash files are missing: storm.dll battle.snp. Use BNLS or "
-                        "obtain the required files and place them in the correct folder.")},
+         {"The following hash files are missing: storm.dll battle.snp. Use BNLS or obtain the "
+          "required files and place them in the correct folder.",
+          "[Hash] Their folder is " + QDir::toNativeSeparators(QStringLiteral("@/star")) + '.'}},
+        {"key with dashes",
+         [](TestBot& b) { b->profile().cdkey = QStringLiteral("1234-56789-0123"); },
+         {"Failed to decode the CDKey.",
+          "Please correct the CD-key in the profile" + ipBan + keyShape}},
+        {"key with a wrong check digit",
+         [](TestBot& b) { b->profile().cdkey = QStringLiteral("1234567890124"); },
+         {"CDKey is not valid.", "Please correct the CD-key in the profile" + ipBan + keyShape}},
+        {"bad key with BNLS",
+         [&](TestBot& b) {
+             bnls(b, "RATS");
+             b->profile().cdkey = QStringLiteral("not a key");
+         },
+         {"Failed to decode the CDKey.",
+          "Please correct the CD-key in the profile" + ipBan + keyShape}},
+        {"expansion without its key",
+         [&](TestBot& b) {
+             bnls(b, "PX3W");
+             b->profile().cdkey = QStringLiteral("8we6z47zc2krpd8kkp28kbt8p8");
+         },
+         {"Failed to decode the expansion CDKey.",
+          "Please enter an expansion CD-key in the profile" + ipBan}},
+        {"expansion key not valid",
+         [&](TestBot& b) {
+             bnls(b, "PX2D");
+             b->profile().cdkey = QStringLiteral("29NWCT26MFKBTCZC");
+             b->profile().expkey = QStringLiteral("G2JPFTBMMKV7MBNB");
+         },
+         {"Expansion CDKey is not valid.",
+          "Please correct the expansion CD-key in the profile" + ipBan + keyShape}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,11 +140,35 @@ TEST_F(TransportTest, ConnectChecksStopWithTheirMessage) {
         setUpLocalHashingProfile(fresh);
         c.change(fresh);
         fresh->connection().Connect();
-        EXPECT_EQ(chatTexts(fresh).last(), c.message);
+        QStringList expected = c.messages;
+        expected.replaceInStrings(QStringLiteral("@"), fresh.dir());
+        const QStringList texts = chatTexts(fresh);
+        EXPECT_EQ(texts.mid(texts.size() - expected.size()), expected);
         EXPECT_EQ(fresh.socket("sckBnet").connectCount(), 0);
         EXPECT_EQ(fresh.socket("sckBnls").connectCount(), 0);
         EXPECT_FALSE(fresh->connection().timReconnect().isActive());
     }
+}
+
+// The messages name the profile file that holds the value to change; once it is
+// changed, the owner's Connect goes ahead.
+TEST_F(TransportTest, ConnectGoesAheadOnceTheProfileIsFixed) {
+    bot.writeFile("profiles/Main.ini", "[Config]\r\nusername=tarrow\r\npassword=secret\r\n"
+                                       "cdkey=123456789012\r\nproduct=RATS\r\nserver=127.0.0.1\r\n"
+                                       "usebnls=False\r\n");
+    bot->profiles().LoadProfile(QStringLiteral("Main.ini"));
+    net().Connect();
+    EXPECT_EQ(chatTexts(bot).last(),
+              QStringLiteral("Please correct the CD-key in the profile (profiles/Main.ini) before "
+                             "connecting to prevent IPBan by Battle.net. A CD-key is 13 digits, "
+                             "or 16 or 26 letters and digits, without dashes."));
+    bot.timers().advance(3600 * 1000);
+    EXPECT_EQ(bnetConnects(), 0);
+
+    bot->profile().cdkey = QStringLiteral("1234567890123");
+    net().Connect();
+    EXPECT_EQ(bnetConnects(), 1);
+    EXPECT_TRUE(net().timReconnect().isActive());
 }
 
 TEST_F(TransportTest, EmptyPasswordStopsAfterTheOtherValuesWereCopied) {
@@ -114,6 +184,7 @@ TEST_F(TransportTest, HashFilesAreFoundWhateverTheirLetterCase) {
     TestBot fresh;
     setUpLocalHashingProfile(fresh);
     fresh->profile().product = QStringLiteral("PX3W");
+    fresh->profile().cdkey = fresh->profile().expkey = QStringLiteral("8we6z47zc2krpd8kkp28kbt8p8");
     for (const char* file : {"WAR3/War3.exe", "WAR3/storm.DLL", "WAR3/game.dll"})
         fresh.writeFile(QString::fromLatin1(file), "x");
     fresh->connection().Connect();
