@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" >&2
+cmake --build build -j "$(nproc)" --target tarrow tarrow-testserver >&2
 if build/tarrow-testserver --wants-demo "$@"; then
     exec build/tarrow-testserver --demo "$@"
 fi

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Builds and runs every test: the normal build, the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# short bounded time. Exits non-zero on any failure. Prints the time of each stage.
+# Builds everything and runs every test: the Release build of the programs and
+# benchmarks, then one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+# that runs the whole test suite and each fuzz target for a short bounded time.
+# Exits non-zero on any failure. Prints the time of each stage.
 #
-# The sanitizer build is one clang build that serves both the tests and the fuzz
-# targets. A compiler cache (ccache, kept in the user's cache folder) makes later runs
-# on the same machine rebuild only what changed.
+# The tests are compiled once, in the sanitizer build: compiling them is most of the
+# work. A compiler cache (ccache, kept in the user's cache folder) makes later runs on
+# the same machine rebuild only what changed.
 set -eu
 cd "$(dirname "$0")"
 
@@ -29,12 +30,9 @@ stage() {
 stage "Packages"
 ./scripts/install-deps.sh
 
-stage "Release build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+stage "Release build (programs and benchmarks)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARROW_TESTS=OFF >/dev/null
 cmake --build build -j "$JOBS"
-
-stage "Release tests"
-ctest --test-dir build -j "$JOBS" --output-on-failure
 
 stage "Sanitizer build (tests and fuzz targets)"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
