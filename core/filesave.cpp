@@ -50,7 +50,9 @@ mode_t newFileMode() {
 bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error,
                         FileAccess access) {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
+    // The temporary name must match no loader's pattern: a process killed before the
+    // rename leaves it behind, and "Main.ini.XXXXXX" would be listed as a profile.
+    QByteArray temp = QFile::encodeName(QFileInfo(path).path()) + '/' + kSaveTempPrefix + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         setError(error, systemError("cannot create a temporary file"));
