@@ -17,7 +17,9 @@ inline constexpr char kSaveTempPrefix[] = ".tarrow-save-";
 bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                         FileAccess access = FileAccess::Normal);
 
-// Appends bytes to a file, creating it; opened and closed within the call.
+// Appends whole lines to a file, creating it; opened and closed within the call, the lines
+// written at once. A file whose last line has no line end (cut short by a crash) first
+// gets one, so that a crash costs at most the line it interrupted.
 bool appendToFile(const QString& path, const QByteArray& data);
 
 // Reads a whole file of at most `maxBytes`. Returns false with `error` set when the

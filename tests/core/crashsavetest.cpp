@@ -313,4 +313,23 @@ TEST(CrashSafeSave, AProfileSaveCutShortLeavesNoFileTheProfileListTakes) {
     EXPECT_EQ(dialog.entries().join(", ").toStdString(), "Main.ini");
 }
 
+// The logs are appended to, never rewritten: a crash may cost the line being written, and
+// a cut line must not swallow the first line of the next run.
+TEST(CrashSafeSave, TheFirstLogLineAfterACutOneStartsOnALineOfItsOwn) {
+    const auto logged = [](const QByteArray& before) {
+        TestBot t;
+        t->settings().Logging = true;
+        if (!before.isNull())
+            t.writeFile(QStringLiteral("logs/12-14-26.log"), before);
+        t->AddChat(QStringLiteral("back again"), Color::White);
+        return t.readFile(QStringLiteral("logs/12-14-26.log"));
+    };
+    const QByteArray fresh = logged(QByteArray());
+    ASSERT_TRUE(fresh.endsWith("back again\r\n"));
+    EXPECT_EQ(logged("[10:29:59] a whole line\r\n").toStdString(),
+              ("[10:29:59] a whole line\r\n" + fresh).toStdString());
+    EXPECT_EQ(logged("[10:29:59] a whole line\r\n[10:30:00] cut sh").toStdString(),
+              ("[10:29:59] a whole line\r\n[10:30:00] cut sh\r\n" + fresh).toStdString());
+}
+
 } // namespace
