@@ -70,6 +70,9 @@ public:
     void closeForQuit();
     // Final logon failures: no reconnect follows.
     void stopReconnecting() { m_timReconnect->stop(); }
+    // The 20-second watchdog runs again, as after a connect: an old logon that had to
+    // create its account stopped it while the creation was answered.
+    void restartWatchdog();
 
     // Receives each whole Battle.net message (header included) with its length. Until
     // the logon dispatcher is set, messages are reported as unrecognised.
