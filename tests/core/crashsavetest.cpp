@@ -36,9 +36,10 @@ constexpr int kRuns = 100;
 constexpr int kWaitMs = 120000; // real time; generous for a loaded machine
 
 // What Save All rewrites whole, and what it must not touch.
-const QStringList kSavedFiles = {QStringLiteral("settings.ini"),  QStringLiteral("profiles/Main.ini"),
-                                 QStringLiteral("users.txt"),     QStringLiteral("banlist.txt"),
-                                 QStringLiteral("tagbans.txt"),   QStringLiteral("safelist.txt")};
+const QStringList kSavedFiles = {
+    QStringLiteral("settings.ini"), QStringLiteral("profiles/Main.ini"),
+    QStringLiteral("users.txt"),    QStringLiteral("banlist.txt"),
+    QStringLiteral("tagbans.txt"),  QStringLiteral("safelist.txt")};
 const QStringList kUntouchedFiles = {QStringLiteral("Access.ini"), QStringLiteral("Shamans.txt"),
                                      QStringLiteral(".tarrow-key")};
 // The day's chat log, appended to line by line (the child's clock stands on 2026-12-14).
@@ -47,8 +48,7 @@ const QString kLog = QStringLiteral("logs/12-14-26.log");
 // A file's bytes; a missing file reads as nullopt.
 std::optional<QByteArray> readFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
 }
 
@@ -56,8 +56,7 @@ std::optional<QByteArray> readFile(const QString& path) {
 // (Latin-1 maps bytes to characters one to one, so nothing else changes.)
 std::optional<QByteArray> withSecretsRevealed(const std::optional<QByteArray>& bytes,
                                               const SecretBox& secrets) {
-    if (!bytes)
-        return bytes;
+    if (!bytes) return bytes;
     static const QRegularExpression kProtected(QStringLiteral("enc:v1:[A-Za-z0-9+/=]+"));
     QString text = QString::fromLatin1(*bytes);
     QString out;
@@ -85,8 +84,7 @@ Snapshot snapshot(const QString& dir) {
 }
 
 std::string shown(const std::optional<QByteArray>& bytes) {
-    if (!bytes)
-        return "(missing)";
+    if (!bytes) return "(missing)";
     return std::to_string(bytes->size()) + " bytes beginning " +
            bytes->left(80).toPercentEncoding(" =[]\r\n").toStdString();
 }
@@ -97,8 +95,7 @@ void copyTree(const QString& from, const QString& to) {
         const QString source = it.next();
         const QString target = to + source.mid(from.size());
         QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(source, target))
-            qFatal("cannot copy %s", qPrintable(source));
+        if (!QFile::copy(source, target)) qFatal("cannot copy %s", qPrintable(source));
     }
 }
 
@@ -110,8 +107,7 @@ QStringList strayFiles(const QString& dir) {
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString relative = it.next().mid(dir.size() + 1);
-        if (!known.contains(relative))
-            stray << relative;
+        if (!known.contains(relative)) stray << relative;
     }
     return stray;
 }
@@ -135,8 +131,7 @@ public:
     // The next line the child prints ("" when it ends or says nothing in time).
     QByteArray readLine() {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(kWaitMs))
-                return {};
+            if (!m_process.waitForReadyRead(kWaitMs)) return {};
         }
         return m_process.readLine().trimmed();
     }
@@ -146,8 +141,8 @@ public:
     }
     void kill() { m_process.kill(); }
     bool finishedCleanly() {
-        return m_process.waitForFinished(kWaitMs) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
+        return m_process.waitForFinished(kWaitMs) &&
+               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     void waitForEnd() { m_process.waitForFinished(kWaitMs); }
 
@@ -199,8 +194,8 @@ TEST(CrashSafeSave, SaveAllKilledAtRandomMomentsLeavesEveryFileOldOrNew) {
     std::uint32_t seed = std::random_device{}();
     if (const char* fixed = std::getenv("TARROW_CRASH_SEED"))
         seed = std::uint32_t(std::strtoul(fixed, nullptr, 10));
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (run again with TARROW_CRASH_SEED=" +
-                 std::to_string(seed) + ")");
+    SCOPED_TRACE("seed " + std::to_string(seed) +
+                 " (run again with TARROW_CRASH_SEED=" + std::to_string(seed) + ")");
     std::mt19937 random(seed);
     // A quarter past the measured end, so that some kills come after a finished save too.
     std::uniform_int_distribution<std::int64_t> delayNs(0, windowNs + windowNs / 4);
@@ -225,14 +220,12 @@ TEST(CrashSafeSave, SaveAllKilledAtRandomMomentsLeavesEveryFileOldOrNew) {
         {
             const std::unique_ptr<SaveChild> child = std::move(next);
             ASSERT_EQ(child->readLine(), "ready");
-            if (run + 1 < kRuns)
-                next = spawn(run + 1);
+            if (run + 1 < kRuns) next = spawn(run + 1);
             QElapsedTimer elapsed;
             elapsed.start();
             child->go();
             const std::int64_t left = delay - elapsed.nsecsElapsed();
-            if (left > 0)
-                std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+            if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
             child->kill();
             child->waitForEnd();
         }
@@ -243,7 +236,8 @@ TEST(CrashSafeSave, SaveAllKilledAtRandomMomentsLeavesEveryFileOldOrNew) {
             const bool isOld = now[file] == before[file];
             const bool isNew = now[file] == after[file];
             EXPECT_TRUE(isOld || isNew)
-                << file.toStdString() << " is neither the old nor the new file: " << shown(now[file]);
+                << file.toStdString()
+                << " is neither the old nor the new file: " << shown(now[file]);
             newFiles += isNew ? 1 : 0;
         }
         for (const QString& file : kUntouchedFiles)
@@ -271,12 +265,11 @@ TEST(CrashSafeSave, SaveAllKilledAtRandomMomentsLeavesEveryFileOldOrNew) {
         EXPECT_EQ(dialog.entries().join(", ").toStdString(), "Main.ini")
             << "files left: " << strayFiles(dir).join(", ").toStdString();
         QDir(dir).removeRecursively();
-        if (::testing::Test::HasFatalFailure())
-            return;
+        if (::testing::Test::HasFatalFailure()) return;
     }
     std::cout << "[ crash   ] " << kRuns << " kills over " << (windowNs + windowNs / 4) / 1000
-              << " us: " << allOld << " before any file was replaced, " << mixed
-              << " part way, " << allNew << " after every file was replaced; " << runsWithTempFiles
+              << " us: " << allOld << " before any file was replaced, " << mixed << " part way, "
+              << allNew << " after every file was replaced; " << runsWithTempFiles
               << " left a temporary file\n";
 }
 
@@ -306,7 +299,8 @@ TEST(CrashSafeSave, AProfileSaveCutShortLeavesNoFileTheProfileListTakes) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << "the save was not cut short";
 
     EXPECT_EQ(t.readFile(QStringLiteral("profiles/Main.ini")), original);
-    EXPECT_EQ(QDir(t.path(QStringLiteral("profiles"))).entryList(QDir::Files | QDir::Hidden).size(), 2)
+    EXPECT_EQ(QDir(t.path(QStringLiteral("profiles"))).entryList(QDir::Files | QDir::Hidden).size(),
+              2)
         << "the cut save left its temporary file beside the profile";
     ProfileDialogModel dialog(t.bot(), t->profiles());
     dialog.open();
@@ -319,8 +313,7 @@ TEST(CrashSafeSave, TheFirstLogLineAfterACutOneStartsOnALineOfItsOwn) {
     const auto logged = [](const QByteArray& before) {
         TestBot t;
         t->settings().Logging = true;
-        if (!before.isNull())
-            t.writeFile(QStringLiteral("logs/12-14-26.log"), before);
+        if (!before.isNull()) t.writeFile(QStringLiteral("logs/12-14-26.log"), before);
         t->AddChat(QStringLiteral("back again"), Color::White);
         return t.readFile(QStringLiteral("logs/12-14-26.log"));
     };

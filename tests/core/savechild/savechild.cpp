@@ -89,8 +89,7 @@ int save(Bot& bot) {
     std::fflush(stdout);
 
     char line[16];
-    if (!std::fgets(line, sizeof line, stdin))
-        return 3;
+    if (!std::fgets(line, sizeof line, stdin)) return 3;
     QElapsedTimer elapsed;
     elapsed.start();
     bot.lifecycle().SaveAll();
