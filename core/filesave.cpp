@@ -50,7 +50,9 @@ mode_t newFileMode() {
 bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error,
                         FileAccess access) {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
+    // The temporary name must match no loader's pattern: a process killed before the
+    // rename leaves it behind, and "Main.ini.XXXXXX" would be listed as a profile.
+    QByteArray temp = QFile::encodeName(QFileInfo(path).path()) + '/' + kSaveTempPrefix + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         setError(error, systemError("cannot create a temporary file"));
@@ -84,11 +86,23 @@ bool saveFileAtomically(const QString& path, const QByteArray& data, QString* er
 }
 
 bool appendToFile(const QString& path, const QByteArray& data) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const bool readable = fd >= 0;
+    if (!readable)
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, data);
+    // A process killed in the middle of an append can leave its last line cut short (the
+    // kernel may stop a write between two pages of the file). The next line must not run
+    // on from it, so it starts on a line of its own.
+    QByteArray out = data;
+    struct stat st {};
+    char last = '\n';
+    if (readable && !data.startsWith('\n') && !data.startsWith("\r\n") && ::fstat(fd, &st) == 0 &&
+        st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+        out.prepend("\r\n");
+    const bool ok = writeAll(fd, out);
     return ::close(fd) == 0 && ok;
 }
 

@@ -5,6 +5,11 @@
 
 enum class FileAccess { Normal, OwnerOnly };
 
+// Temporary files of saveFileAtomically are named this prefix + six random characters, in
+// the target's folder. The name carries no extension, so no loader that lists a folder
+// (profiles, scripts) takes one for its own file.
+inline constexpr char kSaveTempPrefix[] = ".tarrow-save-";
+
 // Replaces a whole file: writes a temporary file beside it and renames it over the
 // target, so a crash or a full disk leaves either the old or the new file, never a
 // truncated one. An existing file keeps its mode; OwnerOnly files (those holding secrets) get mode 0600.
@@ -12,7 +17,9 @@ enum class FileAccess { Normal, OwnerOnly };
 bool saveFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                         FileAccess access = FileAccess::Normal);
 
-// Appends bytes to a file, creating it; opened and closed within the call.
+// Appends whole lines to a file, creating it; opened and closed within the call, the lines
+// written at once. A file whose last line has no line end (cut short by a crash) first
+// gets one, so that a crash costs at most the line it interrupted.
 bool appendToFile(const QString& path, const QByteArray& data);
 
 // Reads a whole file of at most `maxBytes`. Returns false with `error` set when the

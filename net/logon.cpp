@@ -310,10 +310,15 @@ bool Logon::onCreateAccount2(Packet& p) {
         m_bot.AddChat(failure, Color::Orange);
     if (!suggestion.isEmpty())
         m_bot.AddChat("BNET: Account name suggestion: " + text(suggestion), Color::White);
-    if (result == 0)
+    if (result == 0) {
+        // The account exists now: without the watchdog that the "doesn't exist" answer
+        // stopped, the first dropped connection of this session would never be followed
+        // by a reconnect.
+        net().restartWatchdog();
         sendOldLogon();
-    else
+    } else {
         net().Disconnect();
+    }
     return recognised;
 }
 

@@ -145,9 +145,7 @@ void TCPConnection::Connect() {
         startBNCS();
     }
 
-    m_timReconnect->stop();
-    m_timReconnect->setInterval(kWatchdogMs);
-    m_timReconnect->start();
+    restartWatchdog();
 }
 
 bool TCPConnection::copyProfileValues() {
@@ -301,6 +299,12 @@ void TCPConnection::KeyInUse() {
     m_bot.AddChat(QStringLiteral("Next attempt in 10 minutes..."), Color::Yellow);
     m_reconnectCountdown = 9;
     m_timReconnect->setInterval(kMinuteMs);
+    m_timReconnect->start();
+}
+
+void TCPConnection::restartWatchdog() {
+    m_timReconnect->stop();
+    m_timReconnect->setInterval(kWatchdogMs);
     m_timReconnect->start();
 }
 

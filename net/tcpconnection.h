@@ -78,6 +78,9 @@ public:
     void endWithoutRetry(const QString& advice);
     // How the messages name the active profile: "the profile (profiles/Main.ini)".
     QString profileShown() const;
+    // The 20-second watchdog runs again, as after a connect: an old logon that had to
+    // create its account stopped it while the creation was answered.
+    void restartWatchdog();
 
     // Receives each whole Battle.net message (header included) with its length. Until
     // the logon dispatcher is set, messages are reported as unrecognised.

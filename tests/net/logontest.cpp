@@ -282,6 +282,26 @@ TEST_F(LogonMemoryTest, OldLogonMessages) {
     EXPECT_TRUE(bot->connection().online());
 }
 
+// Creating the account on the way stops the watchdog only while the creation is
+// answered: once the account exists and the bot is in chat, a dropped connection must
+// bring it back as after any other logon.
+TEST_F(LogonMemoryTest, ABotThatCreatedItsAccountStillReconnectsAfterADrop) {
+    start();
+    throughAuthCheck();
+    deliver(0x3A, dword(1));
+    EXPECT_FALSE(bot->connection().timReconnect().isActive());
+    deliver(0x3D, dword(0) + QByteArray(1, '\0'));
+    deliver(0x3A, dword(0));
+    deliver(0x0A, QByteArray("tarrow\0RATS\0tarrow\0", 19));
+    ASSERT_TRUE(bot->connection().online());
+
+    sock().closeFromPeer();
+    EXPECT_FALSE(bot->connection().online());
+    bot.timers().advance(30000);
+    EXPECT_EQ(sock().connectCount(), 2) << allText(bot).toStdString();
+    EXPECT_TRUE(shown("Attempting to reconnect..."));
+}
+
 TEST_F(LogonMemoryTest, NlsMessagesAndHomeChannel) {
     start("3RAW");
     throughAuthCheck();

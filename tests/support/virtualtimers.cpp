@@ -65,6 +65,8 @@ void VirtualTimerFactory::advance(std::int64_t ms) {
         m_clock.advance(next->m_due - m_now);
         m_now = next->m_due;
         next->fireNow(); // may create, start, stop or delete timers
+        if (m_afterEachTimer)
+            m_afterEachTimer();
     }
     m_clock.advance(end - m_now);
     m_now = end;

@@ -4,6 +4,7 @@
 #include "support/manualclock.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Timers on virtual time: advance() moves the manual clock and fires every timer that
@@ -18,6 +19,13 @@ public:
     // Moves time forward by `ms`, firing due timers along the way.
     void advance(std::int64_t ms);
     ManualClock& clock() { return m_clock; }
+    // Virtual milliseconds since the factory was made; never wraps, unlike the tick count.
+    std::int64_t elapsed() const { return m_now; }
+    // Runs after every timer that fires, at its moment: a test's peer (a server in
+    // memory) answers what the timer made the bot send before time moves on.
+    void setAfterEachTimer(std::function<void()> hook) { m_afterEachTimer = std::move(hook); }
+    // The timers that exist, running or not.
+    int timerCount() const { return int(m_timers.size()); }
 
 private:
     friend class VirtualTimer;
@@ -25,4 +33,5 @@ private:
     std::int64_t m_now = 0;
     ManualClock& m_clock;
     std::vector<VirtualTimer*> m_timers;
+    std::function<void()> m_afterEachTimer;
 };
