@@ -261,15 +261,18 @@ void ChatWorld::chatLine(ChatMember* member, const QByteArray& text) {
     if (!member || member->dropped) return;
     LineCounts& counts = m_lineCounts[member->name.toLower()];
     ++counts.lines;
-    switch (member->flood->charge(text, m_clock())) {
+    const FloodOutcome outcome = member->flood->charge(text, m_clock(), channelOf(member));
+    for (const QByteArray& line : outcome.errors)
+        error(member, line);
+    switch (outcome.verdict) {
     case FloodVerdict::Pass:
         break;
     case FloodVerdict::Drop:
         ++counts.dropped;
         log(QStringLiteral("%1: line dropped (quota)").arg(QString::fromUtf8(member->name)));
-        error(member, QuotaFloodAccount::kQuotaText);
         return;
-    case FloodVerdict::DropSilent:
+    case FloodVerdict::TooLong:
+    case FloodVerdict::Ignored:
         ++counts.unseen;
         log(QStringLiteral("%1: line dropped (too long)").arg(QString::fromUtf8(member->name)));
         return;

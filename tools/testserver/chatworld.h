@@ -103,7 +103,7 @@ public:
     struct LineCounts {
         int lines = 0;   // all lines read
         int dropped = 0; // dropped by the flood rule with the quota text
-        int unseen = 0;  // dropped by the flood rule without a word (too long)
+        int unseen = 0;  // dropped by the flood rule for their length (never relayed)
     };
     LineCounts lineCounts(const QByteArray& name) const {
         return m_lineCounts.value(name.toLower());
