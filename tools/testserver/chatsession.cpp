@@ -142,9 +142,10 @@ void ChatSession::enterChat(const QByteArray& body) {
         [this](const QByteArray& message) {
             if (isOpen()) m_socket->write(message);
         },
-        [this] {
-            // The flood cut: SID_FLOODDETECTED, then the connection ends.
-            send(0x13, {});
+        [this](bool floodNotice) {
+            // The flood cut: SID_FLOODDETECTED when the rule announces it, then the
+            // connection ends.
+            if (floodNotice) send(0x13, {});
             closeSoon();
         });
     send(0x0A, m_member->name + '\0' + m_member->statstring + '\0' + m_logon.account() + '\0');

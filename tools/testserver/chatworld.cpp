@@ -71,7 +71,7 @@ QByteArray ChatWorld::productName(const QByteArray& product) {
 
 ChatMember* ChatWorld::enter(const QByteArray& wantedName, const QByteArray& product,
                              std::function<void(const QByteArray&)> send,
-                             std::function<void()> drop, bool simulated) {
+                             std::function<void(bool floodNotice)> drop, bool simulated) {
     const QByteArray base = wantedName.isEmpty() ? QByteArray("Anonymous") : wantedName;
     QByteArray name = base;
     for (int n = 2; find(name); ++n)
@@ -280,7 +280,7 @@ void ChatWorld::chatLine(ChatMember* member, const QByteArray& text) {
         log(QStringLiteral("%1 disconnected for flooding").arg(QString::fromUtf8(member->name)));
         member->dropped = true;
         leaveCurrent(member);
-        if (member->drop) member->drop();
+        if (member->drop) member->drop(outcome.floodNotice);
         return;
     }
     if (text.startsWith('/'))

@@ -59,7 +59,8 @@ FloodOutcome DrainingFloodAccount::charge(const QByteArray& line, std::int64_t n
         m_charge = std::max<std::int64_t>(0, m_charge - std::max<std::int64_t>(0, now - *m_last));
     m_last = m_last ? std::max(*m_last, now) : now;
     m_charge += kBaseCostMs + kPerByteCostMs * line.size();
-    return {m_charge > kLimitMs ? FloodVerdict::Disconnect : FloodVerdict::Pass, {}};
+    if (m_charge > kLimitMs) return {FloodVerdict::Disconnect, {}, true};
+    return {};
 }
 
 int QuotaFloodAccount::unitsOf(const QByteArray& text) {

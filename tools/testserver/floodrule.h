@@ -34,6 +34,8 @@ struct FloodOutcome {
     FloodVerdict verdict = FloodVerdict::Pass;
     // What the sender is told, as server errors (0x13), in this order.
     QList<QByteArray> errors;
+    // A disconnect is announced with SID_FLOODDETECTED; the emulator only closes.
+    bool floodNotice = false;
 };
 
 // One client's flood account under one rule. `now` is in milliseconds on any clock
