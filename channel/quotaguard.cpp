@@ -202,13 +202,73 @@ std::int64_t QuotaGuard::delay(const QByteArray& bytes, std::uint32_t now) const
     return wait;
 }
 
+bool QuotaGuard::isUnreadable(const QString& text) {
+    if (text.isEmpty()) return true;
+    bool blank = false;
+    bool beyondAscii = false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::ReplacementCharacter)
+            return true;
+        blank = blank || c == ' ';
+        beyondAscii = beyondAscii || c.unicode() >= 0x80;
+    }
+    return !blank && beyondAscii;
+}
+
+int QuotaGuard::unitsBefore(const Sent& sent) const {
+    int units = 0;
+    for (const Sent& s : m_sent) {
+        const std::int64_t age = since(s.at, sent.at);
+        if (age >= 0 && age < holdMs()) units += s.units;
+        if (&s == &sent) break;
+    }
+    return units;
+}
+
+QuotaGuard::Sent* QuotaGuard::droppedLine(ErrorKind kind) {
+    const auto unanswered = [](const Sent& s) { return !s.answered; };
+    // Every line between 201 and 255 bytes gets its own length error, in order.
+    const auto tooLong = std::find_if(m_sent.begin(), m_sent.end(), [&](const Sent& s) {
+        return unanswered(s) && s.bytes > kMaxLineBytes && s.bytes <= kMaxMessageBytes;
+    });
+    if (kind == ErrorKind::Length) return tooLong == m_sent.end() ? nullptr : &*tooLong;
+    if (kind == ErrorKind::Unreadable && tooLong != m_sent.end()) return &*tooLong;
+    // The server drops the line that fills the window and then every line after it until
+    // units expire, so the dropped lines are the last ones sent. Each error takes the
+    // newest line not yet answered; they go again in their order. An unreadable error
+    // takes only a line the quota may have dropped.
+    const auto it = std::find_if(m_sent.rbegin(), m_sent.rend(), [&](const Sent& s) {
+        return unanswered(s) && s.bytes <= kMaxLineBytes &&
+               (kind == ErrorKind::Quota || unitsBefore(s) >= kDropAt);
+    });
+    return it == m_sent.rend() ? nullptr : &*it;
+}
+
 bool QuotaGuard::onServerError(const QString& text, std::uint32_t now, bool* firstTime) {
-    const bool quota = text == kQuotaText;
-    if (!quota && text != kLineTooLongText) return false;
+    if (firstTime) *firstTime = false;
     forget(now);
+    ErrorKind kind = ErrorKind::Quota;
+    if (text == kLineTooLongText) {
+        kind = ErrorKind::Length;
+    } else if (text != kQuotaText) {
+        if (!isUnreadable(text)) {
+            m_warningDue = false;
+            return false;
+        }
+        // A dropped command is followed by a warning to slow down, as unreadable as the
+        // error before it.
+        if (m_warningDue && since(now, m_warningUntil) >= 0) {
+            m_warningDue = false;
+            return true;
+        }
+        kind = ErrorKind::Unreadable;
+    }
+    Sent* dropped = droppedLine(kind);
+    if (!dropped && kind == ErrorKind::Unreadable) return false;
+
     const bool first = !m_active;
     if (firstTime) *firstTime = first;
-    if (quota && !first) {
+    if (!first && kind != ErrorKind::Length) {
         // A line was dropped although the quota was kept: the server read the lines
         // later than they were sent, or read others. Wait until all it counts is gone,
         // and keep a wider margin from now on.
@@ -217,27 +277,15 @@ bool QuotaGuard::onServerError(const QString& text, std::uint32_t now, bool* fir
         m_blockedUntil = std::uint32_t(now + holdMs());
     }
     m_active = true;
-
-    const auto unanswered = [](const Sent& s) { return !s.answered; };
-    if (quota) {
-        // The server drops the line that fills the window and then every line after it
-        // until units expire, so the dropped lines are the last ones sent. Each error takes
-        // the newest line not yet answered; they go again in their order.
-        const auto it = std::find_if(m_sent.rbegin(), m_sent.rend(), [&](const Sent& s) {
-            return unanswered(s) && s.bytes <= kMaxLineBytes;
-        });
-        if (it != m_sent.rend()) sendAgain(*it);
-    } else {
-        // Every line between 201 and 255 bytes gets its own length error, in order.
-        const auto it = std::find_if(m_sent.begin(), m_sent.end(), [&](const Sent& s) {
-            return unanswered(s) && s.bytes > kMaxLineBytes && s.bytes <= kMaxMessageBytes;
-        });
-        if (it != m_sent.end()) sendAgain(*it);
+    if (dropped) {
+        m_warningDue = kind == ErrorKind::Unreadable && dropped->line.text.startsWith('/');
+        m_warningUntil = std::uint32_t(now + kWarningMs);
+        sendAgain(*dropped);
     }
     if (first) {
         // Lines too long for the message were never read, and nothing was said of them.
         for (Sent& s : m_sent) {
-            if (unanswered(s) && s.bytes > kMaxMessageBytes) sendAgain(s);
+            if (!s.answered && s.bytes > kMaxMessageBytes) sendAgain(s);
         }
     }
     return true;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <vector>
 
 // Some servers (the server emulators) do not pace chat by a charge that drains, as the
 // flood model assumes, but by a quota: each line costs units by its length, units stay
@@ -15,12 +14,14 @@
 // over 200 bytes are dropped with "Your line length quota has been exceeded!", and lines
 // too long for the message are not read at all.
 //
-// The guard learns of such a server from the first of those two errors. It remembers the
-// lines recently sent, so that the line each error stands for is sent again, in its
-// place and once. From then on it paces the lines to the quota and splits the ones no
-// quota window can hold. Until a server shows itself this way the guard only remembers:
-// the quota would slow lines of 81 to 160 bytes on servers that use the flood model, and
-// split lines those servers take whole.
+// The guard learns of such a server from the first of those two errors, or from an
+// unreadable error where the quota may have dropped a line (some builds of the emulator
+// send bytes of freed memory in place of their texts). It remembers the lines recently
+// sent, so that the line each error stands for is sent again, in its place and once.
+// From then on it paces the lines to the quota and splits the ones no quota window can
+// hold. Until a server shows itself this way the guard only remembers: the quota would
+// slow lines of 81 to 160 bytes on servers that use the flood model, and split lines
+// those servers take whole.
 //
 // Pure logic on the 32-bit tick count: the send queue owns it and does the sending.
 class QuotaGuard {
@@ -86,7 +87,15 @@ public:
     // A server error. When it is one of the quota's, answers true: the line it stands for
     // is put aside to be sent again (split when it must be), and the guard paces from
     // now on. `firstTime` tells whether this error showed the quota.
+    //
+    // Some builds of the emulator send its texts unreadable (bytes of freed memory where
+    // the text should be). An unreadable error stands for a drop when a line the quota
+    // may have dropped waits for its answer: one over 200 bytes, or one that brought the
+    // units in its window to five.
     bool onServerError(const QString& text, std::uint32_t now, bool* firstTime = nullptr);
+    // Not a text a server writes: empty, with a control character, or one word with
+    // letters beyond ASCII.
+    static bool isUnreadable(const QString& text);
 
     // Lines waiting to go before anything in the queue, in their order.
     bool hasPending() const { return !m_pending.empty(); }
@@ -109,7 +118,15 @@ private:
         bool answered = false; // an error was matched to it: it is not matched again
     };
 
+    enum class ErrorKind { Quota, Length, Unreadable };
+    // How long after a dropped command its warning may still come.
+    static constexpr std::int64_t kWarningMs = 2000;
+
     std::int64_t holdMs() const { return kWindowMs + m_marginMs; }
+    // The units in the window that `sent` closed, its own among them.
+    int unitsBefore(const Sent& sent) const;
+    // The line an error of `kind` stands for, or none.
+    Sent* droppedLine(ErrorKind kind);
     void forget(std::uint32_t now);
     void insertPending(Line line);
     void sendAgain(Sent& sent);
@@ -119,6 +136,8 @@ private:
     std::int64_t m_marginMs = kFirstMarginMs;
     bool m_blocked = false;
     std::uint32_t m_blockedUntil = 0;
+    bool m_warningDue = false; // a dropped command's unreadable warning is still to come
+    std::uint32_t m_warningUntil = 0;
     std::uint64_t m_orderCounter = 0;
     std::deque<Sent> m_sent; // oldest first
     std::deque<Line> m_pending;

@@ -208,6 +208,68 @@ TEST_F(ActiveGuard, ADropWhilePacingWidensTheMarginAndWaitsForAnEmptyWindow) {
     EXPECT_EQ(delay("dropped"), 0);
 }
 
+// Bytes of freed memory where the emulator's text should be, as some of its builds send.
+const QString kGarbled = QString::fromLatin1("rVr\xa2\xebU");
+
+TEST(QuotaGuard, TellsUnreadableErrorsFromServerMessages) {
+    const struct {
+        QString text;
+        bool unreadable;
+    } cases[] = {
+        {"", true},
+        {kGarbled, true},
+        {QString::fromLatin1("\nTr\xa2\xebU"), true},
+        {QString(1, QChar::ReplacementCharacter) + "abc", true},
+        {"That user is not logged on.", false},
+        {"Invalid user.", false},
+        {QString::fromUtf8("Ung\xc3\xbcltiger Benutzer."), false},
+        {"Hello", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(QuotaGuard::isUnreadable(c.text), c.unreadable);
+    }
+}
+
+TEST(QuotaGuard, AnUnreadableErrorIsADropOnlyWhereTheQuotaMayHaveDroppedALine) {
+    QuotaGuard guard;
+    guard.startConnection("pvpgn.example");
+    std::uint32_t now = 1000;
+    const auto send = [&](const QString& text) {
+        guard.noteSent({text, true, guard.nextOrder()}, SendQueue::EncodeUtf8(text), now);
+    };
+    send("light");
+    EXPECT_FALSE(guard.onServerError(kGarbled, now));
+    EXPECT_FALSE(guard.onServerError("That user is not logged on.", now));
+    EXPECT_FALSE(guard.active());
+    send(QString(160, 'x')); // five units in the window
+    bool first = false;
+    EXPECT_TRUE(guard.onServerError(kGarbled, now, &first));
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(guard.active());
+    ASSERT_EQ(guard.pendingCount(), 1);
+    EXPECT_EQ(guard.takePending().text, QString(160, 'x'));
+}
+
+TEST_F(ActiveGuard, ADroppedCommandsUnreadableWarningIsNotADropOfItsOwn) {
+    send("short");
+    send(QString(160, 'a')); // five units: the quota may have dropped this one too
+    send("/w Someone " + QString(40, 'x'));
+    EXPECT_TRUE(guard.onServerError(kGarbled, now));     // the drop
+    EXPECT_TRUE(guard.onServerError(kGarbled, now + 1)); // its warning
+    EXPECT_EQ(pending(), QStringList{"/w Someone " + QString(40, 'x')});
+}
+
+TEST_F(ActiveGuard, AnUnreadableErrorAnswersALineOverTwoHundredBytesFirst) {
+    const QString longLine = words(230);
+    send(longLine);
+    send(QString(160, 'x'));
+    EXPECT_TRUE(guard.onServerError(kGarbled, now));
+    QStringList pieces = pending();
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_EQ(pieces.join(' '), longLine);
+}
+
 TEST(QuotaGuard, TheLengthErrorSendsTheLongLineAgainInPieces) {
     QuotaGuard guard;
     guard.startConnection("pvpgn.example");

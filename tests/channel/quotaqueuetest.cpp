@@ -24,6 +24,8 @@ struct QuotaServerFixture : ::testing::Test {
     int tooLong = 0;
     bool disconnected = false;
     QStringList replies; // errors on their way back
+    // Some builds of the emulator send bytes of freed memory in place of their texts.
+    bool unreadableErrors = false;
 
     QuotaServerFixture() {
         t->connection().setOnline(true);
@@ -32,7 +34,8 @@ struct QuotaServerFixture : ::testing::Test {
             if (disconnected) return;
             const auto outcome = server.charge(bytes, t.clock().tickCount(), true);
             for (const QByteArray& error : outcome.errors)
-                replies << QString::fromUtf8(error);
+                replies << (unreadableErrors ? QString::fromLatin1("\nTr\xa2\xebU")
+                                             : QString::fromUtf8(error));
             switch (outcome.verdict) {
             case FloodVerdict::Pass:
                 passed << QString::fromUtf8(bytes);
@@ -76,6 +79,20 @@ struct QuotaServerFixture : ::testing::Test {
         dropped = 0;
     }
 
+    void sixLongLinesAllArrive() {
+        QStringList lines;
+        for (int i = 0; i < 6; ++i) {
+            lines << numbered(i, 140);
+            q().QueueAdd(lines.last(), 1);
+        }
+        run(60000);
+        EXPECT_EQ(passed, lines);
+        EXPECT_EQ(dropped, 1);
+        EXPECT_FALSE(disconnected);
+        EXPECT_EQ(q().QueueCount() + q().quotaGuard().pendingCount(), 0);
+        EXPECT_TRUE(t.chatLines().join('\n').contains("limits chat by a quota"));
+    }
+
     static QString numbered(int i, int length) {
         QString text = QStringLiteral("line %1 ").arg(i);
         while (text.size() < length)
@@ -84,18 +101,14 @@ struct QuotaServerFixture : ::testing::Test {
     }
 };
 
+// Six lines of four units each, typed at once: the second shows the quota.
 TEST_F(QuotaServerFixture, SixLongLinesTypedAtOnceAllArriveInOrder) {
-    QStringList lines;
-    for (int i = 0; i < 6; ++i) {
-        lines << numbered(i, 140);
-        q().QueueAdd(lines.last(), 1);
-    }
-    run(60000);
-    EXPECT_EQ(passed, lines);
-    EXPECT_EQ(dropped, 1); // the one that showed the quota
-    EXPECT_FALSE(disconnected);
-    EXPECT_EQ(q().QueueCount() + q().quotaGuard().pendingCount(), 0);
-    EXPECT_TRUE(t.chatLines().join('\n').contains("limits chat by a quota"));
+    sixLongLinesAllArrive();
+}
+
+TEST_F(QuotaServerFixture, SixLongLinesAllArriveWhenTheServersErrorsAreUnreadable) {
+    unreadableErrors = true;
+    sixLongLinesAllArrive();
 }
 
 TEST_F(QuotaServerFixture, LinesSentPastTheQueueWaitForTheQuota) {

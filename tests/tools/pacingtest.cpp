@@ -121,9 +121,9 @@ TEST_F(PacingTest, TheQueuePassesTheOwnFloodRuleWithoutLoss) {
 
 // The shortest time in which a sender could hand the server these lines, one after
 // another, under the quota: a line costs its units, and the units of the last five
-// seconds may not reach kDropAt. (The server counts whole seconds, which at a lucky
-// moment lets a unit go some hundreds of milliseconds sooner; a client cannot know that
-// moment, so five seconds is what the quota allows.)
+// seconds may not reach kDropAt. (The server counts whole seconds, which lets a unit go up
+// to a second sooner when its line came late in a second; a client cannot see the
+// server's seconds, so five seconds is what the quota allows.)
 std::int64_t quotaTimeFor(const QList<QByteArray>& lines) {
     struct Sent {
         std::int64_t at;
