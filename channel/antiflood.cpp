@@ -151,7 +151,7 @@ void AntiFlood::BanQueueStep() {
     if (m_banQueue[0].isEmpty())
         return;
     SendQueue& queue = m_bot.queue();
-    const int delay = queue.FloodDelay(int(m_banQueue[0].size()));
+    const int delay = queue.lineDelay(m_banQueue[0], int(m_banQueue[0].size()));
     if (delay != 0) {
         queue.timer().stop();
         queue.timer().setInterval(delay);

@@ -392,6 +392,8 @@ void Events::OnServerError(const QString& text) {
         m_bot.AddChat(kSweepUnavailable, Color::Orange);
     }
     m_bot.AddChat(text, Color::Orange);
+    // A quota server's drop: the line goes again.
+    m_bot.queue().noteServerError(text);
     if (hasScripts()) raise("Event_ServerError", {text});
 }
 
@@ -448,6 +450,7 @@ void Events::OnEnteredChat() {
     m_bot.channelList().Clear();
     if (m_hooks.ClearSocialViews) m_hooks.ClearSocialViews();
     m_bot.queuePort().addFloodBudget(kEnteredChatFloodCharge);
+    m_bot.queue().noteConnectionStarted(net.values().varServer);
     net.setOnline(true);
     if (hasScripts()) raise("Event_LoggedOn", {m_bot.botName(), product, m_realm, m_gateway});
     net.packetBuffer().SendBNCSPacket(SID_FRIENDSLIST);

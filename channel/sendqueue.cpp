@@ -54,26 +54,48 @@ void SendQueue::QueuePump() {
     for (;;) {
         if (m_banQueue.step)
             m_banQueue.step();
+        // What the quota guard put aside was sent before, or was to go at once, or is
+        // the line that was next: it goes before the slots.
+        if (m_guard.hasPending()) {
+            const QString& next = m_guard.nextPending().text;
+            if (const int delay = lineDelay(next, int(next.size())); delay != 0) {
+                waitAndPump(delay);
+                return;
+            }
+            transmit(m_guard.takePending());
+            continue;
+        }
         if (m_slots[0].text.isEmpty() && !m_slots[1].text.isEmpty())
             QueuePop();
         const ChannelState& channel = m_bot.channel();
         if (m_slots[0].text.isEmpty() || (channel.FloodMode == 2 && m_slots[0].priority <= 1))
             return;
+        if (m_guard.active() && m_slots[0].text != kBlankMarker &&
+            !QuotaGuard::fits(m_slots[0].text)) {
+            // Too long for the quota: its pieces go in its place.
+            putAside({m_slots[0].text, true, m_guard.nextOrder()});
+            removeSlot(0);
+            continue;
+        }
         const int length = int(m_slots[0].text.size()) + (channel.FloodMode == 1 ? 60 : 0);
-        const int delay = FloodDelay(length);
+        const int delay = lineDelay(m_slots[0].text, length);
         if (delay != 0) {
-            m_timerQ->setInterval(delay > 9 ? delay : 40);
-            m_timerQ->start();
+            waitAndPump(delay);
             return;
         }
         const bool lastLine = m_slots[1].text.isEmpty();
         QueuePop();
         if (lastLine)
-            QueueClear();
+            clearSlots();
         m_flood.noteLineSent(m_bot.clock().tickCount());
         if (channel.LoadMode)
             countLoadModeSend(QStringLiteral("[Bot] (LoadMode):  Queue Delayed"));
     }
+}
+
+void SendQueue::waitAndPump(int delay) {
+    m_timerQ->setInterval(delay > 9 ? delay : 40);
+    m_timerQ->start();
 }
 
 void SendQueue::countLoadModeSend(const QString& notice) {
@@ -96,10 +118,15 @@ void SendQueue::removeSlot(int index) {
     m_slots[kSlots - 1] = Slot{};
 }
 
-void SendQueue::QueueClear() {
+void SendQueue::clearSlots() {
     m_slots.fill(Slot{});
     if (m_banQueue.clear)
         m_banQueue.clear();
+}
+
+void SendQueue::QueueClear() {
+    clearSlots();
+    m_guard.clearPending();
 }
 
 int SendQueue::QueueCount() const {
@@ -129,14 +156,50 @@ void SendQueue::SendChatLine(const QString& line, bool echo) {
         text.chop(1);
     if (text.isEmpty())
         return;
-    if (m_send && m_bot.connection().online())
-        m_send(EncodeUtf8(text));
-    if (echo && !text.startsWith('/')) {
+    if (m_guard.active() &&
+        (m_guard.hasPending() || !QuotaGuard::fits(text) ||
+         m_guard.delay(EncodeUtf8(text), m_bot.clock().tickCount()) != 0)) {
+        putAside({text, echo, m_guard.nextOrder()});
+        return;
+    }
+    transmit({text, echo, m_guard.nextOrder()});
+}
+
+void SendQueue::transmit(const QuotaGuard::Line& line) {
+    const QString& text = line.text;
+    if (m_send && m_bot.connection().online()) {
+        const QByteArray bytes = EncodeUtf8(text);
+        m_send(bytes);
+        m_guard.noteSent(line, bytes, m_bot.clock().tickCount());
+    }
+    if (line.echo && !text.startsWith('/')) {
         m_bot.AddChat(QStringLiteral("<"), Color::Green, true);
         m_bot.AddChat(m_bot.botName(), Color::Cyan, true);
         m_bot.AddChat(QStringLiteral(">"), Color::Green, true);
         m_bot.AddChat(text, Color::White);
     }
+}
+
+void SendQueue::putAside(const QuotaGuard::Line& line) {
+    const QString cutAway = m_guard.putAside(line);
+    if (!cutAway.isEmpty())
+        m_bot.AddChat("[Bot] Too long for this server's quota; not sent: " + cutAway,
+                      Color::Orange);
+    if (!m_guard.hasPending())
+        return;
+    const QString& next = m_guard.nextPending().text;
+    waitAndPump(int(m_guard.delay(EncodeUtf8(next), m_bot.clock().tickCount())));
+}
+
+void SendQueue::noteServerError(const QString& text) {
+    bool firstTime = false;
+    if (!m_guard.onServerError(text, m_bot.clock().tickCount(), &firstTime))
+        return;
+    if (firstTime)
+        m_bot.AddChat(QStringLiteral("[Bot] This server limits chat by a quota: lines are paced "
+                                     "to it from now on, and dropped lines are sent again."),
+                      Color::Yellow);
+    QueuePump();
 }
 
 QByteArray SendQueue::EncodeUtf8(const QString& text) {
@@ -171,6 +234,15 @@ QByteArray SendQueue::EncodeUtf8(const QString& text) {
 
 int SendQueue::FloodDelay(int length) {
     return m_flood.FloodDelay(length, m_bot.clock().tickCount(), m_bot.channel().FloodMode);
+}
+
+int SendQueue::lineDelay(const QString& text, int length) {
+    if (!m_guard.active())
+        return FloodDelay(length);
+    QString trimmed = text;
+    while (trimmed.endsWith(' '))
+        trimmed.chop(1);
+    return int(m_guard.delay(EncodeUtf8(trimmed), m_bot.clock().tickCount()));
 }
 
 void SendQueue::DrainFloodBudget() {

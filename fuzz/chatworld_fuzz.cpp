@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto enter = [&](int i) {
         members[i] = world.enter(
             QByteArray("user") + char('0' + i), i == 2 ? "3RAW" : "RATS", checkMessage,
-            [&dropped, i] { dropped[i] = true; }, i == 1);
+            [&dropped, i](bool) { dropped[i] = true; }, i == 1);
         world.join(members[i], "Fuzz");
     };
     for (int i = 0; i < 3; ++i)

@@ -267,6 +267,9 @@ TEST_F(ChatServerTest, QuotaRuleDropsAtFiveUnitsAndDisconnectsAtTen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sender->isConnected(); }, ChatTestClient::kWaitMs));
     ASSERT_TRUE(
         listener->waitFor([](const auto& e) { return e.id == kLeave && e.name == "Sender"; }));
+    // The emulator tells of the last drop and closes, without SID_FLOODDETECTED.
+    EXPECT_TRUE(std::none_of(sender->messages().cbegin(), sender->messages().cend(),
+                             [](const auto& m) { return m.first == 0x13; }));
 }
 
 TEST_F(ChatServerTest, SimulatedUsersJoinTalkEmoteAndLeave) {

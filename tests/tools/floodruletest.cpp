@@ -8,7 +8,7 @@ using namespace testserver;
 
 namespace testserver {
 void PrintTo(FloodVerdict v, std::ostream* os) {
-    static const char* const names[] = {"Pass", "Drop", "DropSilent", "Disconnect"};
+    static const char* const names[] = {"Pass", "Drop", "TooLong", "Ignored", "Disconnect"};
     *os << names[int(v)];
 }
 } // namespace testserver
@@ -19,6 +19,7 @@ struct Line {
     std::int64_t at;
     int bytes;
     const char* prefix = ""; // "/me " for emotes
+    bool inChannel = true;
 };
 
 std::vector<FloodVerdict> run(FloodAccount& account, const std::vector<Line>& lines) {
@@ -26,7 +27,7 @@ std::vector<FloodVerdict> run(FloodAccount& account, const std::vector<Line>& li
     for (const Line& l : lines) {
         QByteArray text(l.prefix);
         text += QByteArray(std::max<int>(0, l.bytes - int(text.size())), 'x');
-        out.push_back(account.charge(text, l.at));
+        out.push_back(account.charge(text, l.at, l.inChannel).verdict);
     }
     return out;
 }
@@ -41,7 +42,8 @@ std::vector<Line> steady(int count, std::int64_t gapMs, int bytes) {
 
 constexpr auto P = FloodVerdict::Pass;
 constexpr auto D = FloodVerdict::Drop;
-constexpr auto S = FloodVerdict::DropSilent;
+constexpr auto L = FloodVerdict::TooLong;
+constexpr auto I = FloodVerdict::Ignored;
 constexpr auto X = FloodVerdict::Disconnect;
 
 TEST(QuotaFloodAccount, UnitsDropsAndDisconnects) {
@@ -57,21 +59,53 @@ TEST(QuotaFloodAccount, UnitsDropsAndDisconnects) {
         {"a line every 1.3 s is fine", steady(12, 1300, 20), std::vector<FloodVerdict>(12, P)},
         {"a line costs ceil(bytes / 40): 41 bytes are two units", steady(3, 0, 41), {P, P, D}},
         {"40 bytes are one unit", steady(5, 0, 40), {P, P, P, P, D}},
-        {"lines over 200 bytes are dropped unseen and uncharged",
-         {{0, 201}, {0, 200}, {0, 1}},
-         {S, D, D}},
-        {"/me costs two units", {{0, 60, "/me "}, {0, 4, "/me "}, {0, 1}}, {P, P, D}},
+        {"lines over 200 bytes are dropped uncharged", {{0, 201}, {0, 200}, {0, 1}}, {L, D, D}},
+        {"messages over 255 bytes are not read", {{0, 256}, {0, 255}, {0, 160}}, {I, L, P}},
+        {"an empty line is one unit", steady(5, 0, 0), {P, P, P, P, D}},
+        {"/me costs its whole line and again its message",
+         {{0, 8, "/me "}, {0, 8, "/me "}, {0, 1}},
+         {P, P, D}},
+        {"a long /me is charged twice by length", {{0, 100, "/me "}}, {D}},
+        {"talk outside a channel costs nothing", {{0, 160, "", false}, {0, 160}}, {P, P}},
         {"dropped lines count: ten units in the window close",
          steady(10, 0, 10),
          {P, P, P, P, D, D, D, D, D, X}},
-        {"units expire five seconds after their line",
+        {"units expire at the fifth whole second after their line",
          {{0, 160}, {4999, 1}, {5000, 120}},
          {P, D, P}},
+        {"a line late in a second leaves the window early", {{999, 160}, {5000, 160}}, {P, P}},
+        {"a line early in a second stays five seconds", {{1000, 160}, {5999, 1}}, {P, D}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QuotaFloodAccount account;
         EXPECT_EQ(run(account, c.lines), c.expected);
+    }
+}
+
+// What the sender is told: the quota and length texts, and for commands a warning after.
+TEST(QuotaFloodAccount, TellsTheSenderAsTheEmulatorDoes) {
+    const QByteArray quota = QuotaFloodAccount::kQuotaText;
+    const QByteArray length = QuotaFloodAccount::kLineTooLongText;
+    const QByteArray tooFast = QuotaFloodAccount::kCommandTooFastText;
+    struct Case {
+        const char* what;
+        QByteArray line;
+        QList<QByteArray> errors;
+    };
+    const Case cases[] = {
+        {"talk over the quota", QByteArray(160, 'x'), {quota}},
+        {"a whisper over the quota", "/w someone " + QByteArray(149, 'x'), {quota, tooFast}},
+        {"an emote dropped for its message", "/me " + QByteArray(100, 'x'), {quota}},
+        {"talk over 200 bytes", QByteArray(201, 'x'), {length}},
+        {"a command over 200 bytes", "/w someone " + QByteArray(190, 'x'), {length, tooFast}},
+        {"over 255 bytes", QByteArray(256, 'x'), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuotaFloodAccount account;
+        ASSERT_EQ(account.charge("one unit", 0, true).verdict, FloodVerdict::Pass);
+        EXPECT_EQ(account.charge(c.line, 0, true).errors, c.errors);
     }
 }
 

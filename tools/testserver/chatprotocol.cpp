@@ -128,9 +128,10 @@ void ChatProtocol::enterChat() {
     // Chat goes under the account's name, whatever name the client asks for.
     m_member = m_world.enter(
         m_logon.account(), m_logon.product(), [this](const QByteArray& message) { write(message); },
-        [this] {
-            // The flood cut: SID_FLOODDETECTED, then the connection ends.
-            send(0x13, {});
+        [this](bool floodNotice) {
+            // The flood cut: SID_FLOODDETECTED when the rule announces it, then the
+            // connection ends.
+            if (floodNotice) send(0x13, {});
             closeSoon();
         });
     send(0x0A, m_member->name + '\0' + m_member->statstring + '\0' + m_logon.account() + '\0');

@@ -71,7 +71,7 @@ QByteArray ChatWorld::productName(const QByteArray& product) {
 
 ChatMember* ChatWorld::enter(const QByteArray& wantedName, const QByteArray& product,
                              std::function<void(const QByteArray&)> send,
-                             std::function<void()> drop, bool simulated) {
+                             std::function<void(bool floodNotice)> drop, bool simulated) {
     const QByteArray base = wantedName.isEmpty() ? QByteArray("Anonymous") : wantedName;
     QByteArray name = base;
     for (int n = 2; find(name); ++n)
@@ -261,15 +261,18 @@ void ChatWorld::chatLine(ChatMember* member, const QByteArray& text) {
     if (!member || member->dropped) return;
     LineCounts& counts = m_lineCounts[member->name.toLower()];
     ++counts.lines;
-    switch (member->flood->charge(text, m_clock())) {
+    const FloodOutcome outcome = member->flood->charge(text, m_clock(), channelOf(member));
+    for (const QByteArray& line : outcome.errors)
+        error(member, line);
+    switch (outcome.verdict) {
     case FloodVerdict::Pass:
         break;
     case FloodVerdict::Drop:
         ++counts.dropped;
         log(QStringLiteral("%1: line dropped (quota)").arg(QString::fromUtf8(member->name)));
-        error(member, QuotaFloodAccount::kQuotaText);
         return;
-    case FloodVerdict::DropSilent:
+    case FloodVerdict::TooLong:
+    case FloodVerdict::Ignored:
         ++counts.unseen;
         log(QStringLiteral("%1: line dropped (too long)").arg(QString::fromUtf8(member->name)));
         return;
@@ -277,7 +280,7 @@ void ChatWorld::chatLine(ChatMember* member, const QByteArray& text) {
         log(QStringLiteral("%1 disconnected for flooding").arg(QString::fromUtf8(member->name)));
         member->dropped = true;
         leaveCurrent(member);
-        if (member->drop) member->drop();
+        if (member->drop) member->drop(outcome.floodNotice);
         return;
     }
     if (text.startsWith('/'))

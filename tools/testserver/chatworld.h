@@ -52,8 +52,9 @@ struct ChatMember {
     bool simulated = false; // no client behind it; not held to the flood rule
     // Receives whole Battle.net messages for this member.
     std::function<void(const QByteArray&)> send;
-    // Closes the member's connection (called once, when the flood rule cuts it).
-    std::function<void()> drop;
+    // Closes the member's connection (called once, when the flood rule cuts it), after
+    // SID_FLOODDETECTED when `floodNotice` is set.
+    std::function<void(bool floodNotice)> drop;
 };
 
 // The chat side of the server: who is in which channel, and what each chat line does.
@@ -80,7 +81,8 @@ public:
     // A new member, named `wantedName` or, when that name is taken, wantedName#2, #3...
     // The world owns it until `remove`.
     ChatMember* enter(const QByteArray& wantedName, const QByteArray& product,
-                      std::function<void(const QByteArray&)> send, std::function<void()> drop,
+                      std::function<void(const QByteArray&)> send,
+                      std::function<void(bool floodNotice)> drop,
                       bool simulated = false);
     // Sends the welcome lines.
     void greet(ChatMember* member);
@@ -103,7 +105,7 @@ public:
     struct LineCounts {
         int lines = 0;   // all lines read
         int dropped = 0; // dropped by the flood rule with the quota text
-        int unseen = 0;  // dropped by the flood rule without a word (too long)
+        int unseen = 0;  // dropped by the flood rule for their length (never relayed)
     };
     LineCounts lineCounts(const QByteArray& name) const {
         return m_lineCounts.value(name.toLower());

@@ -26,13 +26,18 @@ namespace {
 
 class NoFloodAccount final : public FloodAccount {
 public:
-    FloodVerdict charge(const QByteArray&, std::int64_t) override { return FloodVerdict::Pass; }
+    FloodOutcome charge(const QByteArray&, std::int64_t, bool) override { return {}; }
 };
 
-bool isEmote(const QByteArray& line) {
-    const QByteArray lower = line.toLower();
-    return lower == "/me" || lower.startsWith("/me ") || lower == "/emote" ||
-           lower.startsWith("/emote ");
+// Whole seconds, rounded down also before zero.
+std::int64_t secondOf(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+// Whether `line` begins with the command `word` ("/me") followed by a blank or nothing,
+// without regard to case.
+bool startsWithCommand(const QByteArray& line, const char* word) {
+    const QByteArray w(word);
+    return line.size() >= w.size() && line.left(w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
+           (line.size() == w.size() || line.at(w.size()) == ' ');
 }
 
 } // namespace
@@ -49,12 +54,25 @@ std::unique_ptr<FloodAccount> FloodAccount::create(FloodRuleKind kind) {
     return std::make_unique<NoFloodAccount>();
 }
 
-FloodVerdict DrainingFloodAccount::charge(const QByteArray& line, std::int64_t now) {
+FloodOutcome DrainingFloodAccount::charge(const QByteArray& line, std::int64_t now, bool) {
     if (m_last)
         m_charge = std::max<std::int64_t>(0, m_charge - std::max<std::int64_t>(0, now - *m_last));
     m_last = m_last ? std::max(*m_last, now) : now;
     m_charge += kBaseCostMs + kPerByteCostMs * line.size();
-    return m_charge > kLimitMs ? FloodVerdict::Disconnect : FloodVerdict::Pass;
+    if (m_charge > kLimitMs) return {FloodVerdict::Disconnect, {}, true};
+    return {};
+}
+
+int QuotaFloodAccount::unitsOf(const QByteArray& text) {
+    return text.size() > kBytesPerUnit ? int((text.size() + kBytesPerUnit - 1) / kBytesPerUnit)
+                                       : 1;
+}
+
+std::optional<QByteArray> QuotaFloodAccount::emoteMessage(const QByteArray& line) {
+    if (!startsWithCommand(line, "/me") && !startsWithCommand(line, "/emote")) return std::nullopt;
+    QList<QByteArray> words = line.simplified().split(' ');
+    words.removeFirst();
+    return words.join(' ');
 }
 
 int QuotaFloodAccount::unitsInWindow() const {
@@ -64,17 +82,29 @@ int QuotaFloodAccount::unitsInWindow() const {
     return units;
 }
 
-FloodVerdict QuotaFloodAccount::charge(const QByteArray& line, std::int64_t now) {
-    if (line.size() > kMaxLineBytes) return FloodVerdict::DropSilent;
-    while (!m_entries.empty() && now - m_entries.front().at >= kWindowMs)
+FloodOutcome QuotaFloodAccount::tally(const QByteArray& text, std::int64_t now) {
+    if (text.size() > kMaxLineBytes) return {FloodVerdict::TooLong, {kLineTooLongText}};
+    const std::int64_t second = secondOf(now);
+    while (!m_entries.empty() && second >= m_entries.front().second + kWindowSeconds)
         m_entries.pop_front();
-    const int units =
-        isEmote(line) ? kEmoteUnits : int((line.size() + kBytesPerUnit - 1) / kBytesPerUnit);
-    m_entries.push_back({now, units});
+    m_entries.push_back({second, unitsOf(text)});
     const int total = unitsInWindow();
-    if (total >= kDisconnectAt) return FloodVerdict::Disconnect;
-    if (total >= kDropAt) return FloodVerdict::Drop;
-    return FloodVerdict::Pass;
+    if (total >= kDisconnectAt) return {FloodVerdict::Disconnect, {kQuotaText}};
+    if (total >= kDropAt) return {FloodVerdict::Drop, {kQuotaText}};
+    return {};
+}
+
+FloodOutcome QuotaFloodAccount::charge(const QByteArray& line, std::int64_t now, bool inChannel) {
+    if (line.size() > kMaxMessageBytes) return {FloodVerdict::Ignored, {}};
+    if (!line.startsWith('/')) return inChannel ? tally(line, now) : FloodOutcome{};
+    FloodOutcome outcome = tally(line, now);
+    if (outcome.verdict != FloodVerdict::Pass) {
+        outcome.errors.append(kCommandTooFastText);
+        return outcome;
+    }
+    const std::optional<QByteArray> message = emoteMessage(line);
+    if (!message || message->isEmpty() || !inChannel) return outcome;
+    return tally(*message, now);
 }
 
 } // namespace testserver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -23,17 +24,26 @@ QString floodRuleName(FloodRuleKind kind);
 // What happens to one line.
 enum class FloodVerdict {
     Pass,       // the line is handled
-    Drop,       // the line is dropped; the sender is told
-    DropSilent, // the line is dropped without a word
+    Drop,       // dropped for the quota; the sender is told
+    TooLong,    // dropped for its length; the sender is told
+    Ignored,    // not even read (too long for the message): dropped without a word
     Disconnect, // the connection is closed
 };
 
+struct FloodOutcome {
+    FloodVerdict verdict = FloodVerdict::Pass;
+    // What the sender is told, as server errors (0x13), in this order.
+    QList<QByteArray> errors;
+    // A disconnect is announced with SID_FLOODDETECTED; the emulator only closes.
+    bool floodNotice = false;
+};
+
 // One client's flood account under one rule. `now` is in milliseconds on any clock
-// that does not go backwards.
+// that does not go backwards; `inChannel` says whether the sender is in a channel.
 class FloodAccount {
 public:
     virtual ~FloodAccount() = default;
-    virtual FloodVerdict charge(const QByteArray& line, std::int64_t now) = 0;
+    virtual FloodOutcome charge(const QByteArray& line, std::int64_t now, bool inChannel) = 0;
 
     static std::unique_ptr<FloodAccount> create(FloodRuleKind kind);
 };
@@ -49,7 +59,7 @@ public:
     static constexpr std::int64_t kPerByteCostMs = 10;
     static constexpr std::int64_t kLimitMs = 8000;
 
-    FloodVerdict charge(const QByteArray& line, std::int64_t now) override;
+    FloodOutcome charge(const QByteArray& line, std::int64_t now, bool inChannel) override;
     std::int64_t outstanding() const { return m_charge; }
 
 private:
@@ -57,26 +67,46 @@ private:
     std::optional<std::int64_t> m_last;
 };
 
-// The emulator's quota: a line costs ceil(bytes / 40) units ("/me" lines 2), counted
-// even when the line is dropped; units expire five seconds after their line. At 5 units
-// in the window a line is dropped with kQuotaText, at 10 the client is disconnected.
-// Lines over 200 bytes are dropped without a charge.
+// The emulator's quota, as its defaults set it:
+// - a text costs ceil(bytes / 40) units, at least one, counted even when it is dropped;
+// - time is counted in whole seconds: units of second s expire at second s + 5, so they
+//   stay between four and five seconds after their line;
+// - when the units in the window reach 5 the text is dropped with kQuotaText, at 10 the
+//   client is disconnected;
+// - a text over 200 bytes is dropped uncharged with kLineTooLongText;
+// - a command ("/" line) is charged as a whole, and a failed charge adds kCommandTooFastText;
+//   an emote ("/me", "/emote") that passes is charged a second time for its message (the
+//   words after the command joined by single blanks);
+// - talk is charged only in a channel;
+// - a message longer than 255 bytes is not read at all, so nothing is charged or said.
 class QuotaFloodAccount final : public FloodAccount {
 public:
     static constexpr int kBytesPerUnit = 40;
-    static constexpr int kEmoteUnits = 2;
-    static constexpr std::int64_t kWindowMs = 5000;
+    static constexpr std::int64_t kWindowSeconds = 5;
     static constexpr int kDropAt = 5;
     static constexpr int kDisconnectAt = 10;
     static constexpr int kMaxLineBytes = 200;
+    static constexpr int kMaxMessageBytes = 255;
     static constexpr const char* kQuotaText = "Your message quota has been exceeded!";
+    static constexpr const char* kLineTooLongText = "Your line length quota has been exceeded!";
+    static constexpr const char* kCommandTooFastText =
+        "You are sending commands to PvPGN Realm too quickly and risk being disconnected for "
+        "flooding. Please slow down.";
 
-    FloodVerdict charge(const QByteArray& line, std::int64_t now) override;
+    // The units one text costs.
+    static int unitsOf(const QByteArray& text);
+    // The message of an emote command, or nullopt when `line` is not one.
+    static std::optional<QByteArray> emoteMessage(const QByteArray& line);
+
+    FloodOutcome charge(const QByteArray& line, std::int64_t now, bool inChannel) override;
     int unitsInWindow() const;
 
 private:
+    // One charge of `text` at `now`: the emulator's quota check.
+    FloodOutcome tally(const QByteArray& text, std::int64_t now);
+
     struct Entry {
-        std::int64_t at;
+        std::int64_t second;
         int units;
     };
     std::deque<Entry> m_entries;
