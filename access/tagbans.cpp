@@ -7,9 +7,13 @@
 
 TagBans::TagBans(Bot& bot) : m_bot(bot) {}
 
-void TagBans::LoadTagBans() {
+void TagBans::clear() {
     m_slots.clear();
     invalidate();
+}
+
+void TagBans::LoadTagBans() {
+    clear();
     QList<QByteArray> rejected;
     auto visit = [&](const ListFile::Line& line) {
         QString pattern;

@@ -19,10 +19,31 @@ public:
     void advance(std::int64_t ms);
     ManualClock& clock() { return m_clock; }
 
+    // Every timer as it stands (its order among the others, interval, mode, whether and
+    // when it is due) and the clock with them, to go back to later.
+    struct Snapshot;
+    Snapshot snapshot() const;
+    // Puts the clock and every timer of the snapshot back as they were; a timer made
+    // since is stopped.
+    void restore(const Snapshot& snapshot);
+
 private:
     friend class VirtualTimer;
     class VirtualTimer;
     std::int64_t m_now = 0;
     ManualClock& m_clock;
     std::vector<VirtualTimer*> m_timers;
+};
+
+struct VirtualTimerFactory::Snapshot {
+    struct TimerState {
+        VirtualTimer* timer;
+        int interval;
+        bool singleShot;
+        bool active;
+        std::int64_t due;
+    };
+    std::int64_t now = 0;
+    ManualClock clock;
+    std::vector<TimerState> timers;
 };
