@@ -29,7 +29,7 @@ bool BanList::parseLine(const QString& line, Entry* entry, QString* why) {
 }
 
 void BanList::clear() {
-    m_entries.clear();
+    m_entries = std::vector<Entry>(); // storage included: as a new list
     m_index.clear();
 }
 

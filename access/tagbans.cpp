@@ -8,7 +8,10 @@
 TagBans::TagBans(Bot& bot) : m_bot(bot) {}
 
 void TagBans::clear() {
-    m_slots.clear();
+    // Storage included: as a new list.
+    m_slots = std::vector<WildcardPattern>();
+    m_byFirst.clear();
+    m_anyFirst = std::vector<int>();
     invalidate();
 }
 

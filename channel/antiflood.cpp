@@ -7,7 +7,6 @@
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
 
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -110,8 +109,8 @@ void AntiFlood::resetState() {
     m_massLoadDrop = false;
     m_banQueue.fill(QString());
     m_passwordMode = 0;
-    m_authorised.clear();
-    m_passLimits.clear();
+    m_authorised = QStringList();
+    m_passLimits = std::vector<PassLimit>();
     m_passwordBanned.fill(QString());
     m_openChannelSeconds = 0;
     m_sweepMode = SweepMode::None;
@@ -167,7 +166,7 @@ void AntiFlood::BanQueueAdd(const QString& text) {
         // Under a load of bots the first ban waits a random moment, so the bans do not
         // arrive in the rhythm the flooders expect.
         Timer& timer = m_bot.queue().timer();
-        const int delay = int(QRandomGenerator::global()->bounded(1001));
+        const int delay = int(m_bot.random().bounded(1001));
         timer.stop();
         timer.setInterval(delay);
         timer.start();

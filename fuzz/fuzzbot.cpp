@@ -31,7 +31,8 @@ QString tempRoot() {
 void ensureApplication() {
     if (QCoreApplication::instance())
         return;
-    // Hash order the same in every run, so that inputs replay.
+    // Hash order the same in every run, so that inputs replay (the bot's random numbers
+    // come from a generator of our own, seeded afresh for each input).
     QHashSeed::setDeterministicGlobalSeed();
     static int argc = 1;
     static char name[] = "fuzz";
@@ -51,7 +52,7 @@ FuzzBot::FuzzBot(SetUp setUp) : m_setUp(std::move(setUp)), m_dir(tempRoot()) {
     ensureApplication();
     m_bot = std::make_unique<Bot>(ProgramFolder(m_dir.path()),
                                   BotPorts{&m_clock, &m_timers, [this](int) { m_ended = true; },
-                                           &m_sockets});
+                                           &m_sockets, &m_random});
     m_timersAtStart = m_timers.snapshot();
     m_settingsAtStart = m_bot->settings();
     m_profileAtStart = m_bot->profile();
@@ -83,8 +84,8 @@ void FuzzBot::reset() {
     // The connection and everything above it.
     bot.connection().resetState();
     bot.logon().resetState();
-    bot.bnls().reset();
-    bot.realm().reset();
+    bot.bnls().resetState();
+    bot.realm().resetState();
     bot.queue().resetState();
     bot.antiFlood().resetState();
     bot.events().resetState();
@@ -119,6 +120,7 @@ void FuzzBot::reset() {
     bot.chatView().clear();
     bot.chatView().setFontSize(ChatViewModel::kInitialFontSize);
     m_timers.restore(m_timersAtStart);
+    m_random.seed(1);
 
     if (m_setUp)
         m_setUp(*this);

@@ -6,6 +6,7 @@
 #include "support/virtualtimers.h"
 
 #include <QMap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -82,6 +83,7 @@ private:
     ManualClock m_clock;
     VirtualTimerFactory m_timers{m_clock};
     Sockets m_sockets;
+    QRandomGenerator m_random;
     bool m_ended = false;
     std::unique_ptr<Bot> m_bot;
     // The state of the new bot, to go back to.
