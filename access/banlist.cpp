@@ -28,9 +28,13 @@ bool BanList::parseLine(const QString& line, Entry* entry, QString* why) {
     return true;
 }
 
-void BanList::LoadBanlist() {
-    m_entries.clear();
+void BanList::clear() {
+    m_entries = std::vector<Entry>(); // storage included: as a new list
     m_index.clear();
+}
+
+void BanList::LoadBanlist() {
+    clear();
     QList<QByteArray> rejected;
     int added = 0;
     auto visit = [&](const ListFile::Line& line) {

@@ -23,6 +23,8 @@ public:
 
     // Reads banlist.txt, then the tag bans (unless the banlist could not be read).
     void LoadBanlist();
+    // Empties the list, as new.
+    void clear();
     // Writes banlist.txt, then the tag bans.
     bool SaveBanlist(bool quiet);
 

@@ -18,7 +18,7 @@ bool RankTable::inUse() const {
 }
 
 void RankTable::clear() {
-    m_ranks.clear();
+    m_ranks = std::vector<RankRecord>(); // storage included: as a new table
     m_keys = ClanRankKeys{};
 }
 

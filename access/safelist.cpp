@@ -7,12 +7,12 @@
 
 #include <QSet>
 
-SafeList::SafeList(Bot& bot) : m_bot(bot) {
-    m_names.clear(1);
-}
+SafeList::SafeList(Bot& bot) : m_bot(bot) { clear(); }
+
+void SafeList::clear() { m_names.clear(1); }
 
 void SafeList::LoadSafelist() {
-    m_names.clear(1);
+    clear();
     QStringList names;
     QSet<QString> seen;
     QList<QByteArray> rejected;

@@ -14,6 +14,8 @@ public:
     explicit SafeList(Bot& bot);
 
     void LoadSafelist();
+    // Empties the list, as new.
+    void clear();
     bool SaveSafelist(bool quiet);
 
     bool IsSafelisted(const QString& name) const { return m_names.contains(name.toLower()); }

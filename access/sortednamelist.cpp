@@ -3,7 +3,7 @@
 #include <algorithm>
 
 void SortedNameList::clear(int freeSlots) {
-    m_names.clear();
+    m_names = QStringList(); // storage included: as a new list
     m_freeSlots = freeSlots;
 }
 

@@ -7,9 +7,16 @@
 
 TagBans::TagBans(Bot& bot) : m_bot(bot) {}
 
-void TagBans::LoadTagBans() {
-    m_slots.clear();
+void TagBans::clear() {
+    // Storage included: as a new list.
+    m_slots = std::vector<WildcardPattern>();
+    m_byFirst.clear();
+    m_anyFirst = std::vector<int>();
     invalidate();
+}
+
+void TagBans::LoadTagBans() {
+    clear();
     QList<QByteArray> rejected;
     auto visit = [&](const ListFile::Line& line) {
         QString pattern;

@@ -20,6 +20,8 @@ public:
     explicit TagBans(Bot& bot);
 
     void LoadTagBans();
+    // Empties the list, as new.
+    void clear();
     bool SaveTagBans(bool quiet);
 
     void AddTagBan(const QString& pattern);

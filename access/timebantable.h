@@ -18,6 +18,7 @@ public:
     // Nothing when the user already has an entry: a timeban is never extended.
     void AddTimeban(const QString& name, std::int32_t seconds);
     void ClearTimeban(const QString& name);
+    void clear() { m_entries = std::vector<Entry>(); } // storage included: as a new table
     // Seconds left for the user, or -1 without an entry.
     std::int32_t secondsLeft(const QString& name) const;
     const std::vector<Entry>& entries() const { return m_entries; }

@@ -66,7 +66,7 @@ UserDatabase::UserDatabase(Bot& bot) : m_bot(bot) {
 }
 
 void UserDatabase::reset() {
-    m_slots.assign(kInitialSlots, UserRecord{});
+    m_slots = std::vector<UserRecord>(kInitialSlots); // storage included: as a new table
     m_index.clear();
     m_freeHint = 0;
 }

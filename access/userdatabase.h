@@ -25,6 +25,8 @@ public:
     // Empties the table and reads users.txt. Lines that are not records are reported
     // and set aside; every readable record is kept.
     void LoadUsers();
+    // Empties the table, as new: no user, the first slots free.
+    void clear() { reset(); }
     // Rewrites users.txt from the used slots in table order, atomically.
     bool SaveUsers(bool quiet);
 

@@ -7,7 +7,6 @@
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
 
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -92,6 +91,36 @@ AntiFlood::~AntiFlood() {
     m_bot.channelList().setLoadModeSwitch({});
 }
 
+void AntiFlood::resetState() {
+    m_joins->setJoinUnhandled(true);
+    m_lastJoinName.clear();
+    m_lastJoinTick = 0;
+    m_prevJoinTick = 0;
+    m_rejoinCount = 0;
+    m_efpFirstArmed = false;
+    m_lastSpeaker.clear();
+    m_speakerRun = 0;
+    m_runClock = 0;
+    m_spamTenths = 0;
+    m_spamDrop = false;
+    m_history.fill(QString());
+    m_tickCounter = 0;
+    m_massLoadCounter = 0;
+    m_massLoadDrop = false;
+    m_banQueue.fill(QString());
+    m_passwordMode = 0;
+    m_authorised = QStringList();
+    m_passLimits = std::vector<PassLimit>();
+    m_passwordBanned.fill(QString());
+    m_openChannelSeconds = 0;
+    m_sweepMode = SweepMode::None;
+    m_sweepAccess = 0;
+    m_sweepTimer->stop();
+    m_sweepTimer->setInterval(kSweepTimerMs);
+    m_tick->setInterval(1000);
+    m_tick->start();
+}
+
 void AntiFlood::setOwnTick(bool on) { m_tick->setEnabled(on); }
 
 void AntiFlood::queueLine(const QString& line, int priority) {
@@ -137,7 +166,7 @@ void AntiFlood::BanQueueAdd(const QString& text) {
         // Under a load of bots the first ban waits a random moment, so the bans do not
         // arrive in the rhythm the flooders expect.
         Timer& timer = m_bot.queue().timer();
-        const int delay = int(QRandomGenerator::global()->bounded(1001));
+        const int delay = int(m_bot.random().bounded(1001));
         timer.stop();
         timer.setInterval(delay);
         timer.start();

@@ -30,6 +30,8 @@ public:
 
     explicit AntiFlood(Bot& bot);
     ~AntiFlood() override;
+    // Back to the state of a new protection set (the fuzz targets run many inputs on one bot): everything this run changed is forgotten.
+    void resetState();
 
     // --- ProtectionPort ---
     bool CheckFastTalk(const QString& name) override;

@@ -153,7 +153,8 @@ void ChannelList::DrawChannelList() {
 }
 
 void ChannelList::Clear() {
-    m_members.resize(1);
+    // Storage included: an emptied list is as a new one.
+    m_members = std::vector<ChannelMember>{ChannelMember{}};
     m_index.clear();
     m_model.clear();
     ClearBanList();
@@ -286,7 +287,7 @@ QString ChannelList::GetBannedList() const {
 }
 
 void ChannelList::ClearBanList() {
-    m_bannedKeys.clear();
+    m_bannedKeys = QStringList();
     m_banned.clear();
 }
 

@@ -21,10 +21,13 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
 }
 
 void ChannelListModel::clear() {
-    if (m_rows.empty())
+    // The storage goes with the rows: an emptied list is as a new one.
+    if (m_rows.empty()) {
+        m_rows = std::vector<Row>();
         return;
+    }
     beginResetModel();
-    m_rows.clear();
+    m_rows = std::vector<Row>();
     endResetModel();
 }
 

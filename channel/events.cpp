@@ -83,6 +83,13 @@ Events::Events(Bot& bot) : m_bot(bot) {
     });
 }
 
+void Events::resetState() {
+    m_realm.clear();
+    m_gateway.clear();
+    m_lastWhisperedCommand.clear();
+    m_designatedHeir.clear();
+}
+
 // Decoding ---
 
 ChatEvent Events::decode(Packet& p) {

@@ -85,6 +85,8 @@ public:
     };
 
     explicit Events(Bot& bot);
+    // Back to the state of a new channel's events: everything this run changed is forgotten.
+    void resetState();
 
     Hooks& hooks() { return m_hooks; }
 

@@ -22,6 +22,14 @@ SendQueue::SendQueue(Bot& bot) : m_bot(bot), m_timerQ(bot.timers().createTimer()
 
 SendQueue::~SendQueue() = default;
 
+void SendQueue::resetState() {
+    m_slots.fill(Slot{});
+    m_flood = FloodModel();
+    m_loadModeCount = 0;
+    m_timerQ->stop();
+    m_timerQ->setInterval(100);
+}
+
 bool SendQueue::isDiablo2() const { return m_bot.isDiabloLogon(); }
 
 void SendQueue::QueueAdd(const QString& line, int priority) {

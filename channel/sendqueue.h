@@ -34,6 +34,8 @@ public:
 
     explicit SendQueue(Bot& bot);
     ~SendQueue();
+    // Back to the state of a new queue: everything this run changed is forgotten.
+    void resetState();
 
     // Sends the bytes of one chat line (SID_CHATCOMMAND); drops it while offline.
     void setChatSender(std::function<void(const QByteArray& text)> send) { m_send = std::move(send); }

@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModel>
 #include <QObject>
+#include <QRandomGenerator>
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ struct BotPorts {
     std::function<void(int exitCode)> endProcess;
     // The sockets; when not given, the bot makes real TCP connections.
     ConnectionFactory* connections = nullptr;
+    // Random numbers for timing (not for secrets); when not given, Qt's global generator.
+    QRandomGenerator* random = nullptr;
 };
 
 // The composition root: every piece of process-wide state is a member of the bot or of
@@ -69,6 +72,7 @@ public:
 
     Clock& clock() { return *m_ports.clock; }
     TimerFactory& timers() { return *m_ports.timers; }
+    QRandomGenerator& random() { return m_ports.random ? *m_ports.random : *QRandomGenerator::global(); }
     const ProgramFolder& folder() const { return m_folder; }
     const SecretBox& secrets() const { return m_secrets; }
 

@@ -15,6 +15,13 @@ const QString kLineEnd = QStringLiteral("\r\n");
 
 ChatOutput::ChatOutput(Bot& bot) : m_bot(bot) {}
 
+void ChatOutput::resetState() {
+    m_atLineStart = false;
+    m_chatLocked = false;
+    m_lockBuffer.clear();
+    m_pendingLogLine.clear();
+}
+
 bool ChatOutput::colorForCode(QChar code, Rgb* color) {
     switch (code.unicode()) {
     case 'Y':

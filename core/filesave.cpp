@@ -116,13 +116,19 @@ bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QStri
         setError(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
         return false;
     }
-    // Read in pieces: asking QIODevice for the whole limit at once allocates (and the
-    // kernel zeroes) that much memory however small the file is.
+    // Read in pieces of about what the file holds: QIODevice allocates (and the kernel
+    // zeroes) as much memory as it is asked for, however little it returns. A little
+    // more than the size is asked for, to notice a file that grows or a pipe, whose size
+    // is not known.
     constexpr qint64 kPiece = 1 << 20;
+    constexpr qint64 kSlack = 4096;
+    const qint64 expected = std::min(file.size(), maxBytes);
     data->clear();
-    data->reserve(qsizetype(std::min(file.size(), maxBytes) + 1));
+    data->reserve(qsizetype(expected + 1));
     while (true) {
-        const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - data->size()));
+        const qint64 left = std::max<qint64>(expected - data->size(), 0) + kSlack;
+        const QByteArray piece =
+            file.read(std::min({kPiece, maxBytes + 1 - data->size(), left}));
         if (piece.isEmpty())
             break;
         data->append(piece);

@@ -8,10 +8,10 @@
 #include "access/wildcardpattern.h"
 #include "core/bot.h"
 #include "core/text.h"
+#include "coveragetrace.h"
+#include "fuzzbot.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,30 +37,36 @@ bool referenceMatch(const QString& p, const QString& t) {
     return m[size_t(p.size())][size_t(t.size())];
 }
 
-struct World {
-    World() : bot(ProgramFolder(dir.path()), BotPorts{&clock, &timers, [](int) {}}) {}
-    QTemporaryDir dir;
-    SystemClock clock;
-    QtTimerFactory timers;
-    Bot bot;
-};
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
 }
 
-} // namespace
+// The whole input as each list file: loaded, saved and loaded again without losing a
+// record.
+void saveAndReload(FuzzBot& world, const QByteArray& bytes) {
+    Bot& bot = world.bot();
+    for (const char* file : {"users.txt", "safelist.txt", "banlist.txt", "tagbans.txt"})
+        writeFile(world.path(QLatin1String(file)), bytes);
+    bot.users().LoadUsers();
+    bot.safelist().LoadSafelist();
+    bot.banlist().LoadBanlist();
+    const int users = bot.users().userCount();
+    const qsizetype safe = bot.safelist().names().size();
+    const size_t banned = bot.banlist().entries().size();
+    bot.users().SaveUsers(true);
+    bot.safelist().SaveSafelist(true);
+    bot.banlist().SaveBanlist(true);
+    bot.users().LoadUsers();
+    bot.safelist().LoadSafelist();
+    bot.banlist().LoadBanlist();
+    if (bot.users().userCount() != users || bot.safelist().names().size() != safe ||
+        bot.banlist().entries().size() != banned)
+        __builtin_trap(); // a save dropped or invented an entry
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_access";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static World world;
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-
+void run(const QByteArray& bytes, std::size_t size) {
     // Every line as a users.txt record and a banlist.txt entry: a record that parses
     // formats back to the same record.
     for (const QByteArray& raw : bytes.split('\n')) {
@@ -84,28 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // Now and then (saves are synced to disk, which is slow) the whole input as each
-    // list file: loaded, saved and loaded again without losing a record.
+    // Now and then (files are slower than parsing) through a bot's lists and files.
     if (size % 128 == 7) {
-        Bot& bot = world.bot;
-        for (const char* file : {"users.txt", "safelist.txt", "banlist.txt", "tagbans.txt"})
-            writeFile(world.dir.filePath(QLatin1String(file)), bytes);
-        bot.users().LoadUsers();
-        bot.safelist().LoadSafelist();
-        bot.banlist().LoadBanlist();
-        const int users = bot.users().userCount();
-        const qsizetype safe = bot.safelist().names().size();
-        const size_t banned = bot.banlist().entries().size();
-        bot.users().SaveUsers(true);
-        bot.safelist().SaveSafelist(true);
-        bot.banlist().SaveBanlist(true);
-        bot.users().LoadUsers();
-        bot.safelist().LoadSafelist();
-        bot.banlist().LoadBanlist();
-        if (bot.users().userCount() != users || bot.safelist().names().size() != safe ||
-            bot.banlist().entries().size() != banned)
-            __builtin_trap(); // a save dropped or invented an entry
-        bot.chatView().clear();
+        static FuzzBot world;
+        saveAndReload(world, bytes);
+        world.reset();
     }
 
     // The input split in two as pattern and text.
@@ -115,5 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString subject = (cut < 0 ? text : text.mid(cut + 1)).left(64);
     if (WildcardMatch(pattern, subject) != referenceMatch(pattern, subject))
         __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CoverageTrace trace(data, size);
+    run(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), size);
     return 0;
 }

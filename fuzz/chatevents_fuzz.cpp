@@ -2,51 +2,37 @@
 // 0xFF 0xFE) is one SID_CHATEVENT: its first byte picks the event kind, the rest is the body
 // after the event id. No event may crash the bot, however short or odd; the chat view
 // keeps near its size limit; the member list never holds a name twice.
-#include "channel/events.h"
 #include "core/bot.h"
 #include "core/chatoutput.h"
+#include "coveragetrace.h"
+#include "fuzzbot.h"
 #include "net/bnetdispatcher.h"
 #include "net/packetbuffer.h"
 
-#include <QCoreApplication>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-struct World {
-    World() : bot(ProgramFolder(dir.path()), BotPorts{&clock, &timers, [](int) {}}) {
-        bot.setBotName(QStringLiteral("FuzzBot"));
-        bot.settings().IPBan = true;
-        bot.settings().ForwardWhisper = QStringLiteral("Owner");
-    }
-    QTemporaryDir dir;
-    SystemClock clock;
-    QtTimerFactory timers;
-    Bot bot;
-};
+FuzzBot& world() {
+    static FuzzBot world([](FuzzBot& w) {
+        w->setBotName(QStringLiteral("FuzzBot"));
+        w->settings().IPBan = true;
+        w->settings().ForwardWhisper = QStringLiteral("Owner");
+    });
+    return world;
+}
 
 constexpr std::uint32_t kKinds[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
                                     0x09, 0x0A, 0x0D, 0x12, 0x13, 0x17, 0x42};
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_chatevents";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static World world;
-    Bot& bot = world.bot;
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-
-    // Lines of earlier inputs may still be in the view: the longest body of the whole run.
-    static qsizetype longestBody = 0;
+void run(FuzzBot& world, const QByteArray& bytes, CoverageTrace& trace) {
+    Bot& bot = world.bot();
+    qsizetype longestBody = 0;
     qsizetype from = 0;
-    while (from <= bytes.size()) {
+    while (from <= bytes.size() && !world.ended()) {
         qsizetype cut = bytes.indexOf("\xFF\xFE", from);
         if (cut < 0) cut = bytes.size();
         const QByteArray piece = bytes.mid(from, cut - from);
@@ -73,6 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (names.contains(lower)) __builtin_trap();
         names.insert(lower);
     }
-    if (list.Count() > 500) bot.events().OnChannelJoined(QStringLiteral("Fuzz"));
+    if (CoverageTrace::active())
+        trace.note(bot.chatView().plainText().toUtf8());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzBot& w = world();
+    {
+        CoverageTrace trace(data, size);
+        run(w, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), trace);
+    }
+    w.reset();
     return 0;
 }

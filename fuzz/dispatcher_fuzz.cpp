@@ -4,89 +4,40 @@
 // BNLS client and the realm logon are all reachable. Nothing may crash or read outside
 // a message, and no handler may leave half a message in the shared PacketBuffer.
 #include "core/bot.h"
-#include "core/clock.h"
-#include "core/timer.h"
-#include "net/connection.h"
+#include "coveragetrace.h"
+#include "fuzzbot.h"
 #include "net/tcpconnection.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QMap>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace {
-
-// A socket with nothing behind it: it writes into the void and the fuzzer plays the
-// peer.
-class NullConnection final : public Connection {
-public:
-    void connectToHost(const QString&, quint16) override { m_state = State::Connecting; }
-    void close() override { m_state = State::Closed; }
-    void write(const QByteArray&) override {}
-    State state() const override { return m_state; }
-
-    void accept() {
-        m_state = State::Connected;
-        emit connected();
-    }
-    void deliver(const QByteArray& bytes) { emit dataArrived(bytes); }
-
-private:
-    State m_state = State::Closed;
-};
-
-class NullConnectionFactory final : public ConnectionFactory {
-public:
-    std::unique_ptr<Connection> createConnection(const QString& name) override {
-        auto c = std::make_unique<NullConnection>();
-        m_made.insert(name, c.get());
-        return c;
-    }
-    NullConnection* operator[](const QString& name) const { return m_made.value(name); }
-
-private:
-    QMap<QString, NullConnection*> m_made;
-};
 
 void checkBufferEmpty(Bot& bot) {
     if (!bot.connection().packetBuffer().body().isEmpty()) __builtin_trap();
 }
 
-} // namespace
+FuzzBot& world() {
+    static FuzzBot world([](FuzzBot& w) {
+        ConnectionProfile& p = w->profile();
+        p.username = QStringLiteral("fuzz");
+        p.password = QStringLiteral("secret");
+        p.cdkey = QStringLiteral("0758087989729");
+        p.expkey = p.cdkey;
+        p.server = QStringLiteral("127.0.0.1");
+        p.BNLSserver = QStringLiteral("127.0.0.1");
+        p.usebnls = true;
+        w->settings().UseRealm = true;
+    });
+    return world;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_dispatcher";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    static SystemClock clock;
-    static QtTimerFactory timers;
-
-    // The debug log grows with every unknown message: start each input without it.
-    QFile::remove(QDir(dir.path()).filePath(QStringLiteral("debug.txt")));
-
-    NullConnectionFactory sockets;
-    Bot bot(ProgramFolder(dir.path()), BotPorts{&clock, &timers, [](int) {}, &sockets});
-    ConnectionProfile& p = bot.profile();
-    p.username = QStringLiteral("fuzz");
-    p.password = QStringLiteral("secret");
-    p.cdkey = QStringLiteral("0758087989729");
-    p.expkey = p.cdkey;
-    p.product = (size % 2) ? QStringLiteral("VD2D") : QStringLiteral("PX2D");
-    p.server = QStringLiteral("127.0.0.1");
-    p.BNLSserver = QStringLiteral("127.0.0.1");
-    p.usebnls = true;
-    bot.settings().UseRealm = true;
-
-    NullConnection& bnet = *sockets[QStringLiteral("sckBnet")];
-    NullConnection& bnls = *sockets[QStringLiteral("sckBnls")];
-    NullConnection& mcp = *sockets[QStringLiteral("sckMCP")];
+void run(FuzzBot& world, const std::uint8_t* data, std::size_t size) {
+    Bot& bot = world.bot();
+    bot.profile().product = (size % 2) ? QStringLiteral("VD2D") : QStringLiteral("PX2D");
+    NullConnection& bnet = world.socket(QStringLiteral("sckBnet"));
+    NullConnection& bnls = world.socket(QStringLiteral("sckBnls"));
+    NullConnection& mcp = world.socket(QStringLiteral("sckMCP"));
     const auto connect = [&] {
         bot.connection().Connect();
         bnls.accept();
@@ -96,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkBufferEmpty(bot);
 
     std::size_t at = 0;
-    while (at + 2 <= size) {
+    while (at + 2 <= size && !world.ended()) {
         const std::uint8_t selector = data[at];
         const std::size_t length = std::min<std::size_t>(data[at + 1], size - at - 2);
         const QByteArray arrival(reinterpret_cast<const char*>(data + at + 2), qsizetype(length));
@@ -117,7 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         checkBufferEmpty(bot);
-        if (bot.chatView().runs().size() > 2000) bot.chatView().clear();
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzBot& w = world();
+    {
+        CoverageTrace trace(data, size);
+        run(w, data, size);
+        if (CoverageTrace::active())
+            trace.note(w->chatView().plainText().toUtf8());
+    }
+    w.reset();
     return 0;
 }

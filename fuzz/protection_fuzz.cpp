@@ -8,26 +8,33 @@
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
 #include "core/text.h"
+#include "coveragetrace.h"
+#include "fuzzbot.h"
 #include "net/tcpconnection.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-// Time moves only when the input says so.
-class StepClock final : public Clock {
-public:
-    std::uint32_t tickCount() const override { return m_tick; }
-    QDateTime now() const override { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); }
-    std::uint32_t m_tick = 1000;
-};
+void check(const QString& line) {
+    const QStringList words = line.split(QLatin1Char(' '));
+    // The first join after a fast join and leave is banned whoever it is, and unbanned
+    // at once when safelisted.
+    if (words.size() < 2 || words[0].compare(QLatin1String("/ban"), Qt::CaseInsensitive) != 0 ||
+        line.endsWith(QLatin1String(" EFP First")))
+        return;
+    QString target = words[1];
+    while (target.startsWith(QLatin1Char('*')))
+        target.remove(0, 1);
+    if (target.compare(QLatin1String("pal"), Qt::CaseInsensitive) == 0 ||
+        target.compare(QLatin1String("FuzzBot"), Qt::CaseInsensitive) == 0)
+        __builtin_trap();
+}
 
-struct World {
-    World() : bot(ProgramFolder(dir.path()), BotPorts{&clock, &timers, [](int) {}}) {
+FuzzBot& world() {
+    static FuzzBot world([](FuzzBot& w) {
+        Bot& bot = w.bot();
         bot.setBotName(QStringLiteral("FuzzBot"));
         bot.connection().setOnline(true);
         bot.queue().setChatSender([](const QByteArray& bytes) { check(decodeText(bytes)); });
@@ -37,40 +44,16 @@ struct World {
         bot.settings().SC = bot.settings().WC3 = bot.settings().Peonban = true;
         bot.settings().RepeatBan = 2;
         bot.settings().Password = QStringLiteral("pw");
-    }
-    static void check(const QString& line) {
-        const QStringList words = line.split(QLatin1Char(' '));
-        // The first join after a fast join and leave is banned whoever it is, and unbanned
-        // at once when safelisted.
-        if (words.size() < 2 || words[0].compare(QLatin1String("/ban"), Qt::CaseInsensitive) != 0 ||
-            line.endsWith(QLatin1String(" EFP First")))
-            return;
-        QString target = words[1];
-        while (target.startsWith(QLatin1Char('*')))
-            target.remove(0, 1);
-        if (target.compare(QLatin1String("pal"), Qt::CaseInsensitive) == 0 ||
-            target.compare(QLatin1String("FuzzBot"), Qt::CaseInsensitive) == 0)
-            __builtin_trap();
-    }
-    QTemporaryDir dir;
-    StepClock clock;
-    QtTimerFactory timers;
-    Bot bot;
-};
+    });
+    return world;
+}
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_protection";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static World world;
-    Bot& bot = world.bot;
+void run(FuzzBot& world, const QString& text) {
+    Bot& bot = world.bot();
     AntiFlood& af = bot.antiFlood();
-    const QString text = decodeText(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-
     for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (world.ended())
+            break;
         if (line.isEmpty())
             continue;
         const QString rest = line.mid(1);
@@ -113,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bot.channel().LockdownAccess = rest.size() % 7 * 5;
             af.setPasswordMode(rest.size() % 4);
             break;
-        default: // time passes
-            world.clock.m_tick += std::uint32_t(rest.size()) * 97;
+        default: // time passes: the timers that fall due run, then the ticks once more
+            world.advance(rest.size() * 97);
             af.ProtectionTick();
             af.PassLimitTick();
             bot.queue().QueuePump();
@@ -124,7 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bot.queue().QueueCount() > 25)
             __builtin_trap();
     }
-    if (bot.chatView().length() > 100000)
-        bot.chatView().clear();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzBot& w = world();
+    {
+        CoverageTrace trace(data, size);
+        run(w, decodeText(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
+        if (CoverageTrace::active())
+            trace.note(w->chatView().plainText().toUtf8());
+    }
+    w.reset();
     return 0;
 }

@@ -60,6 +60,15 @@ Logon::Logon(Bot& bot) : m_bot(bot) {}
 
 Logon::~Logon() = default;
 
+void Logon::resetState() {
+    m_clientToken = 0;
+    m_serverToken = 0;
+    m_archiveTime.clear();
+    m_archiveName.clear();
+    m_formula.clear();
+    m_nls.reset();
+}
+
 TCPConnection& Logon::net() {
     return m_bot.connection();
 }

@@ -27,6 +27,8 @@ public:
 
     explicit Logon(Bot& bot);
     ~Logon() override;
+    // Back to the state of a new logon: everything this run changed is forgotten.
+    void resetState();
 
     bool onAuthInfo(Packet& p);
     bool onAuthCheck(Packet& p, const QByteArray& message);

@@ -53,6 +53,11 @@ void RealmLogon::reset() {
     m_cutter.clear();
 }
 
+void RealmLogon::resetState() {
+    reset();
+    m_ticket = Ticket();
+}
+
 void RealmLogon::enterChat() {
     if (!m_active) return;
     m_active = false;

@@ -56,6 +56,8 @@ public:
     void onMcpClosed();
     // The connection is gone: no attempt continues.
     void reset();
+    // Back to the state of a new realm logon: the last ticket is forgotten too.
+    void resetState();
 
     // Whether chat is still to be entered when this attempt ends.
     bool active() const { return m_active; }

@@ -96,6 +96,31 @@ TCPConnection::~TCPConnection() {
     }
 }
 
+void TCPConnection::resetState() {
+    for (Connection* socket : {m_bnet.get(), m_bnls.get(), m_mcp.get()})
+        socket->close();
+    m_packetBuffer.Clear();
+    m_values = ConnectionValues();
+    m_cutter.clear();
+    m_timReconnect->stop();
+    m_timReconnect->setInterval(10000);
+    m_timerSIDNull->setInterval(kKeepAliveMs);
+    m_timerSIDNull->start();
+    m_ipBanned = false;
+    m_loggedOn = false;
+    m_online = false;
+    m_pingSpoof = false;
+    m_bnlsVersionByte = 0;
+    m_viaProxy = false;
+    m_awaitingSocksReply = false;
+    m_socksReply.clear();
+    m_socksTailToSkip = 0;
+    m_connectStart = 0;
+    m_reconnectCountdown = 0;
+    m_keepAliveCount = 0;
+    m_caption = QStringLiteral("Tarrow");
+}
+
 void TCPConnection::setCaption(const QString& caption) {
     m_caption = caption;
     emit captionChanged(caption);

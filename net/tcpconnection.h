@@ -48,6 +48,8 @@ public:
 
     TCPConnection(Bot& bot, ConnectionFactory& factory);
     ~TCPConnection() override;
+    // Back to the state of a new connection, the three sockets closed silently: everything this run changed is forgotten.
+    void resetState();
 
     Connection& sckBnet() { return *m_bnet; }
     Connection& sckBnls() { return *m_bnls; }

@@ -191,16 +191,29 @@ static std::size_t nativeStackBudget() {
     return std::size_t(4) << 20;
 }
 
-Interpreter::Interpreter() {
+namespace {
+
+// The built-in functions by lower-case name: the same for every interpreter, so made once.
+const std::unordered_map<std::u16string, Symbol>& builtinSymbols() {
+    static const std::unordered_map<std::u16string, Symbol> table = [] {
+        std::unordered_map<std::u16string, Symbol> t;
+        for (const Builtin& b : builtins::all()) {
+            Symbol s;
+            s.kind = Symbol::Kind::Builtin;
+            s.builtin = &b;
+            t.emplace(lowerName(b.name), s);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+Interpreter::Interpreter() : m_builtins(builtinSymbols()) {
     m_stackBudget = nativeStackBudget();
     m_err = new ErrObject;
     m_errRef = Variant::object(m_err);
-    for (const Builtin& b : builtins::all()) {
-        Symbol s;
-        s.kind = Symbol::Kind::Builtin;
-        s.builtin = &b;
-        m_builtins.emplace(lowerName(b.name), s);
-    }
     reset();
 }
 
@@ -986,9 +999,9 @@ const Symbol* Interpreter::lookupSymbol(Module& module, const std::u16string& ke
             return &m_memberSymbols.emplace(key, s).first->second;
         }
     }
-    it = m_builtins.find(key);
-    if (it != m_builtins.end())
-        return &it->second;
+    const auto builtin = m_builtins.find(key);
+    if (builtin != m_builtins.end())
+        return &builtin->second;
     return nullptr;
 }
 

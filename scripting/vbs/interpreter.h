@@ -290,7 +290,7 @@ private:
     std::deque<Variant> m_namedStorage;
     std::vector<Object*> m_memberObjects;
     std::unordered_map<std::u16string, Symbol> m_memberSymbols;
-    std::unordered_map<std::u16string, Symbol> m_builtins;
+    const std::unordered_map<std::u16string, Symbol>& m_builtins;
     uint32_t m_generation = 1;
 
     HostServices m_host;

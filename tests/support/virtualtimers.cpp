@@ -71,3 +71,35 @@ void VirtualTimerFactory::advance(std::int64_t ms) {
     m_clock.advance(end - m_now);
     m_now = end;
 }
+
+VirtualTimerFactory::Snapshot VirtualTimerFactory::snapshot() const {
+    Snapshot s{m_now, m_clock, {}};
+    for (VirtualTimer* timer : m_timers)
+        s.timers.push_back({timer, timer->m_interval, timer->m_singleShot, timer->m_active,
+                            timer->m_due});
+    return s;
+}
+
+void VirtualTimerFactory::restore(const Snapshot& s) {
+    // Timers due at the same moment fire in the order they were made: that order is
+    // part of the state. Timers made since keep their place after the others, stopped.
+    std::vector<VirtualTimer*> current;
+    current.swap(m_timers);
+    for (const Snapshot::TimerState& t : s.timers) {
+        const auto at = std::find(current.begin(), current.end(), t.timer);
+        if (at == current.end())
+            continue; // deleted since: nothing to put back
+        current.erase(at);
+        t.timer->m_interval = t.interval;
+        t.timer->m_singleShot = t.singleShot;
+        t.timer->m_active = t.active;
+        t.timer->m_due = t.due;
+        m_timers.push_back(t.timer);
+    }
+    for (VirtualTimer* timer : current) {
+        timer->m_active = false;
+        m_timers.push_back(timer);
+    }
+    m_now = s.now;
+    m_clock = s.clock;
+}

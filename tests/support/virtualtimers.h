@@ -27,6 +27,14 @@ public:
     // The timers that exist, running or not.
     int timerCount() const { return int(m_timers.size()); }
 
+    // Every timer as it stands (its order among the others, interval, mode, whether and
+    // when it is due) and the clock with them, to go back to later.
+    struct Snapshot;
+    Snapshot snapshot() const;
+    // Puts the clock and every timer of the snapshot back as they were; a timer made
+    // since is stopped.
+    void restore(const Snapshot& snapshot);
+
 private:
     friend class VirtualTimer;
     class VirtualTimer;
@@ -34,4 +42,17 @@ private:
     ManualClock& m_clock;
     std::vector<VirtualTimer*> m_timers;
     std::function<void()> m_afterEachTimer;
+};
+
+struct VirtualTimerFactory::Snapshot {
+    struct TimerState {
+        VirtualTimer* timer;
+        int interval;
+        bool singleShot;
+        bool active;
+        std::int64_t due;
+    };
+    std::int64_t now = 0;
+    ManualClock clock;
+    std::vector<TimerState> timers;
 };
