@@ -136,7 +136,7 @@ QuotaGuard::Split QuotaGuard::split(const QString& line) {
                 return {pieces, {}};
             }
         }
-        // Any other command is one line to the server: only its end can go.
+        // Any other command is one line to the server: it can only be cut short.
         const QStringList first = cutInto(text, &QuotaGuard::fits);
         if (first.isEmpty()) return {{}, text};
         qsizetype rest = first.first().size();

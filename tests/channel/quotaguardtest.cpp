@@ -103,7 +103,7 @@ struct ActiveGuard : ::testing::Test {
     std::uint32_t now = 5000;
 
     ActiveGuard() {
-        guard.startConnection("pvpgn.example");
+        guard.startConnection("quota.example");
         send("first");
         EXPECT_TRUE(guard.onServerError(QuotaGuard::kQuotaText, now));
         EXPECT_EQ(guard.takePending().text, "first");
@@ -233,7 +233,7 @@ TEST(QuotaGuard, TellsUnreadableErrorsFromServerMessages) {
 
 TEST(QuotaGuard, AnUnreadableErrorIsADropOnlyWhereTheQuotaMayHaveDroppedALine) {
     QuotaGuard guard;
-    guard.startConnection("pvpgn.example");
+    guard.startConnection("quota.example");
     std::uint32_t now = 1000;
     const auto send = [&](const QString& text) {
         guard.noteSent({text, true, guard.nextOrder()}, SendQueue::EncodeUtf8(text), now);
@@ -272,7 +272,7 @@ TEST_F(ActiveGuard, AnUnreadableErrorAnswersALineOverTwoHundredBytesFirst) {
 
 TEST(QuotaGuard, TheLengthErrorSendsTheLongLineAgainInPieces) {
     QuotaGuard guard;
-    guard.startConnection("pvpgn.example");
+    guard.startConnection("quota.example");
     const QString longLine = words(230);
     const QString tooLongToRead = QString(130, QChar(0xE9)); // 260 bytes: never read
     std::uint32_t now = 1000;
@@ -292,10 +292,10 @@ TEST(QuotaGuard, TheLengthErrorSendsTheLongLineAgainInPieces) {
 
 TEST(QuotaGuard, WhatWasLearntHoldsWhileTheServerStaysTheSame) {
     QuotaGuard guard;
-    guard.startConnection("pvpgn.example");
+    guard.startConnection("quota.example");
     guard.noteSent({"x", true, guard.nextOrder()}, "x", 0);
     guard.onServerError(QuotaGuard::kQuotaText, 0);
-    guard.startConnection("PVPGN.example");
+    guard.startConnection("QUOTA.example");
     EXPECT_TRUE(guard.active());
     EXPECT_EQ(guard.delay("x", 1), 0); // a new connection starts with an empty window
     guard.startConnection("bnet.example");
