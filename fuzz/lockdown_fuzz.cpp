@@ -10,7 +10,7 @@
 // lower than the check's own so that each input stays quick.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto image =
-        bncs::LockdownImage::parse(std::vector<std::uint8_t>(data, data + size), nullptr, 1u << 20);
+        bncs::LockdownImage::parse(std::vector<std::uint8_t>(data, data + size), nullptr, 1u << 16);
     if (image) {
         bncs::LockdownSha1 sha;
         image->hash(sha, 0xA1F3055A);
