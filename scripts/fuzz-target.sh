@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs one libFuzzer target for FUZZ_SECONDS (default 20) on its seeds and a working
-# corpus beside it; prints its last figures, or its log and a failure.
+# corpus beside it; prints its last figures, or its log and a failure. The seed is fixed
+# (FUZZ_SEED, default 1) so that a failure seen in a test run can be run again; set
+# FUZZ_SEED=0 for a fresh random one.
 set -eu
 target=$1
 [ -f "$target" ] && [ -x "$target" ] || exit 0
@@ -14,6 +16,7 @@ seeds=""
 [ "$name" = vbs ] && seeds="$seeds tests/scripting/vbs/conformance"
 log="$dir/$name.log"
 if ! "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
+        -seed="${FUZZ_SEED:-1}" \
         "$corpus" $seeds >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "Fuzz target $name failed." >&2
