@@ -7,29 +7,13 @@
 
 namespace {
 
-const char kUtf8Bom[] = "\xEF\xBB\xBF";
-
-// Only ASCII blanks are trimmed: a file read as Latin-1 and the same file read as UTF-8
-// then agree on every section and key, and QString::trimmed() would also eat U+0085 and
-// U+00A0, which a Latin-1 file holds as ordinary bytes.
-QString trimBlanks(const QString& text) {
-    auto blank = [](QChar c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // A section header: "[name]" (a missing "]" takes the rest of the line).
 bool sectionName(const QString& line, QString* name) {
-    const QString t = trimBlanks(line);
+    const QString t = line.trimmed();
     if (!t.startsWith('['))
         return false;
     const qsizetype close = t.indexOf(']');
-    *name = trimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+    *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
     return true;
 }
 
@@ -37,7 +21,7 @@ bool keyName(const QString& line, QString* name) {
     const qsizetype eq = line.indexOf('=');
     if (eq < 0)
         return false;
-    *name = trimBlanks(line.left(eq));
+    *name = line.left(eq).trimmed();
     return true;
 }
 
@@ -53,12 +37,8 @@ QString oneLine(QString text) {
 
 IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     IniDocument doc;
-    // The byte order mark is kept aside whatever the rest decodes as, so it never reads as
-    // part of the first line (and cannot hide a section header there).
-    doc.m_bom = bytes.startsWith(kUtf8Bom);
-    const QByteArray body = doc.m_bom ? bytes.mid(3) : bytes;
-    doc.m_latin1 = !isValidUtf8(body);
-    const QString text = doc.m_latin1 ? QString::fromLatin1(body) : QString::fromUtf8(body);
+    doc.m_latin1 = !isValidUtf8(bytes);
+    const QString text = doc.m_latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
     if (text.contains("\r\n"))
         doc.m_crlf = true;
     else if (text.contains('\n'))
@@ -94,9 +74,9 @@ QByteArray IniDocument::toBytes() const {
             }
         }
         if (fits)
-            return (m_bom ? QByteArray(kUtf8Bom) : QByteArray()) + text.toLatin1();
+            return text.toLatin1();
     }
-    return (m_bom ? QByteArray(kUtf8Bom) : QByteArray()) + text.toUtf8();
+    return text.toUtf8();
 }
 
 void IniDocument::insertLine(int at, const QString& text) {
@@ -137,7 +117,7 @@ QString IniDocument::value(const QString& section, const QString& key) const {
     if (found.key < 0)
         return {};
     const QString& line = m_lines[found.key].text;
-    const QString value = trimBlanks(line.mid(line.indexOf('=') + 1));
+    const QString value = line.mid(line.indexOf('=') + 1).trimmed();
     if (value.startsWith(';'))
         return {};
     return value.left(kMaxValueLength);
@@ -153,7 +133,7 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
     if (found.section >= 0) {
         // After the section's last non-blank line, so blank separators stay in place.
         int at = found.end;
-        while (at > found.section + 1 && trimBlanks(m_lines[at - 1].text).isEmpty())
+        while (at > found.section + 1 && m_lines[at - 1].text.trimmed().isEmpty())
             --at;
         insertLine(at, line);
         return;

@@ -47,7 +47,6 @@ private:
     QList<Line> m_lines;
     bool m_crlf = true;    // line end of new lines
     bool m_latin1 = false; // the file was not valid UTF-8: write it back byte for byte
-    bool m_bom = false;    // the file began with a UTF-8 byte order mark
 };
 
 // Reads one key of an INI file at `path` (ReadIni).

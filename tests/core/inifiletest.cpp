@@ -86,31 +86,6 @@ TEST(IniDocument, KeepsSingleByteTextOfOldFiles) {
     EXPECT_EQ(IniDocument::fromBytes(doc.toBytes()).value("A", "other"), QString::fromUtf8("\u263a"));
 }
 
-// Replacing the one byte that was not UTF-8 turns a Latin-1 file into a UTF-8 one; the
-// next read must still see the same sections and keys.
-TEST(IniDocument, ReadsTheSameAfterAnEditChangesTheEncoding) {
-    const struct {
-        const char* name;
-        QByteArray file;
-    } cases[] = {
-        {"byte order mark", "\xEF\xBB\xBF[Options]\nFontSize=\n[options]\nfontsize=9\x97=x\n[\n"},
-        {"next line", "\xC2\x85[Options]\nFontSize=1\n[options]\nfontsize=\x97\n"},
-        {"no-break space", "\xC2\xA0[Options]\nFontSize=1\n[options]\nfontsize=\x97\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        IniDocument doc = IniDocument::fromBytes(c.file);
-        doc.setValue("Options", "FontSize", "12");
-        EXPECT_EQ(doc.value("Options", "FontSize"), "12");
-        EXPECT_EQ(IniDocument::fromBytes(doc.toBytes()).value("Options", "FontSize"), "12");
-    }
-    // The mark is written back, and a UTF-8 file with one reads its first section.
-    IniDocument doc = IniDocument::fromBytes("\xEF\xBB\xBF[A]\r\nk=v\r\n");
-    EXPECT_EQ(doc.value("A", "k"), "v");
-    doc.setValue("A", "k", "w");
-    EXPECT_EQ(doc.toBytes(), QByteArray("\xEF\xBB\xBF[A]\r\nk=w\r\n"));
-}
-
 TEST(IniFile, WriteIniCreatesAndReplacesAndReadIniReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath("test.ini");
