@@ -7,7 +7,6 @@
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
 
-
 #include <algorithm>
 
 namespace {

@@ -30,7 +30,8 @@ public:
 
     explicit AntiFlood(Bot& bot);
     ~AntiFlood() override;
-    // Back to the state of a new protection set (the fuzz targets run many inputs on one bot): everything this run changed is forgotten.
+    // Forgets everything since construction: counters, histories, the ban queue, the
+    // sweep and the timers, as in a new object. (The fuzz targets reuse one bot.)
     void resetState();
 
     // --- ProtectionPort ---

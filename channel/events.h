@@ -85,7 +85,8 @@ public:
     };
 
     explicit Events(Bot& bot);
-    // Back to the state of a new channel's events: everything this run changed is forgotten.
+    // Forgets the realm, the gateway, the last whispered command and the heir, as in a
+    // new object.
     void resetState();
 
     Hooks& hooks() { return m_hooks; }

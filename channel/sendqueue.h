@@ -34,7 +34,8 @@ public:
 
     explicit SendQueue(Bot& bot);
     ~SendQueue();
-    // Back to the state of a new queue: everything this run changed is forgotten.
+    // Empties the slots and forgets the flood charge, the load-mode count and the
+    // timer, as in a new queue (its senders and hooks stay).
     void resetState();
 
     // Sends the bytes of one chat line (SID_CHATCOMMAND); drops it while offline.

@@ -16,7 +16,8 @@ public:
     static constexpr qsizetype kLockBufferLimit = 5000;
 
     explicit ChatOutput(Bot& bot);
-    // Back to the state of a new output (the view itself is cleared on its own): everything this run changed is forgotten.
+    // Forgets the line state, the chat lock and the held-back log line, as in a new
+    // object; the view itself is cleared on its own.
     void resetState();
 
     // Shows and logs `txt` in `color`. `saveLine` true: more pieces of the same line

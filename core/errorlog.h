@@ -13,7 +13,7 @@ public:
     static constexpr int kErrorsTolerated = 2;
 
     explicit ErrorLog(Bot& bot);
-    // Back to the state of a new log: everything this run changed is forgotten.
+    // Forgets the errors counted so far, as in a new log.
     void resetState() { m_errorCount = 0; }
 
     // Writes the error to debug.txt, errors.txt and the chat view; ends the process at

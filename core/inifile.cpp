@@ -7,6 +7,8 @@
 
 namespace {
 
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
 // A section header: "[name]" (a missing "]" takes the rest of the line).
 bool sectionName(const QString& line, QString* name) {
     const QString t = line.trimmed();
@@ -35,8 +37,12 @@ QString oneLine(QString text) {
 
 } // namespace
 
-IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
+IniDocument IniDocument::fromBytes(const QByteArray& file) {
     IniDocument doc;
+    // The mark is no part of the first line, whether the rest is UTF-8 or not: its
+    // section header must read the same either way.
+    doc.m_bom = file.startsWith(kUtf8Bom);
+    const QByteArray bytes = doc.m_bom ? file.mid(kUtf8Bom.size()) : file;
     doc.m_latin1 = !isValidUtf8(bytes);
     const QString text = doc.m_latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
     if (text.contains("\r\n"))
@@ -64,8 +70,12 @@ QByteArray IniDocument::toBytes() const {
     QString text;
     for (const Line& line : m_lines)
         text += line.text + line.eol;
+    const QByteArray mark = m_bom ? kUtf8Bom : QByteArray();
     if (m_latin1) {
-        // Old files keep their single-byte form unless a new value needs more.
+        // Old files keep their single-byte form unless a new value needs more, or
+        // unless the bytes would now pass for UTF-8 (the line that made them invalid
+        // was replaced) and read back as other characters: then the same text is
+        // written as UTF-8.
         bool fits = true;
         for (QChar c : text) {
             if (c.unicode() > 0xFF) {
@@ -73,10 +83,13 @@ QByteArray IniDocument::toBytes() const {
                 break;
             }
         }
-        if (fits)
-            return text.toLatin1();
+        if (fits) {
+            const QByteArray latin1 = text.toLatin1();
+            if (!isValidUtf8(latin1))
+                return mark + latin1;
+        }
     }
-    return text.toUtf8();
+    return mark + text.toUtf8();
 }
 
 void IniDocument::insertLine(int at, const QString& text) {

@@ -10,7 +10,8 @@
 // characters of a value are returned. Writing replaces a value in place, adds a new
 // key at the end of its section and a new section at the end of the file, and leaves
 // every other line as it was. CRLF and LF files are read; an existing file keeps its
-// line ends, a new one gets CRLF.
+// line ends, a new one gets CRLF. A file that is not UTF-8 is read as Latin-1 and kept
+// so; a UTF-8 byte-order mark is set aside on reading and written back.
 class IniDocument {
 public:
     static constexpr int kMaxValueLength = 254;
@@ -47,6 +48,7 @@ private:
     QList<Line> m_lines;
     bool m_crlf = true;    // line end of new lines
     bool m_latin1 = false; // the file was not valid UTF-8: write it back byte for byte
+    bool m_bom = false;    // the file began with a UTF-8 byte-order mark
 };
 
 // Reads one key of an INI file at `path` (ReadIni).

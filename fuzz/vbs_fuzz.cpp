@@ -20,15 +20,16 @@ public:
 } // namespace
 
 // Arbitrary text as a script: compiling and running it must never crash, whatever it
-// does. A step budget, a small call depth and small size limits keep every input short.
+// does. A step budget, a small call depth and small size limits keep every input short
+// (a step may raise and catch an error, which costs a millisecond under the sanitizers).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     vbs::Engine engine;
     engine.setTimeBudget(std::chrono::milliseconds(0));
-    engine.setStepLimit(20000);
-    engine.setMaxCallDepth(64);
+    engine.setStepLimit(5000);
+    engine.setMaxCallDepth(32);
     engine.interpreter().setMaxStringLength(1 << 16);
     engine.interpreter().setMaxArrayElements(1 << 14);
     engine.host().fileSystem = false; // random programs must not touch the disk

@@ -27,7 +27,8 @@ public:
 
     explicit Logon(Bot& bot);
     ~Logon() override;
-    // Back to the state of a new logon: everything this run changed is forgotten.
+    // Forgets the tokens, the version check's challenge and the account-logon context,
+    // as in a new logon.
     void resetState();
 
     bool onAuthInfo(Packet& p);

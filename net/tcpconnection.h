@@ -48,7 +48,8 @@ public:
 
     TCPConnection(Bot& bot, ConnectionFactory& factory);
     ~TCPConnection() override;
-    // Back to the state of a new connection, the three sockets closed silently: everything this run changed is forgotten.
+    // Closes the three sockets silently and forgets everything since construction (the
+    // flags, the profile's values, half-received data, the timers), as in a new object.
     void resetState();
 
     Connection& sckBnet() { return *m_bnet; }

@@ -1478,6 +1478,9 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
     const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
     if (m_depth >= m_maxDepth || stackLow) {
         freeSlots(slots, p.slotCount);
+        // A refused call is a step too: under On Error Resume Next a script can go on
+        // trying, and each try costs an error raised and caught.
+        tick();
         raise(err::OutOfStack);
     }
     tick();

@@ -86,6 +86,41 @@ TEST(IniDocument, KeepsSingleByteTextOfOldFiles) {
     EXPECT_EQ(IniDocument::fromBytes(doc.toBytes()).value("A", "other"), QString::fromUtf8("\u263a"));
 }
 
+// What is written reads back as written, whatever the file held before.
+TEST(IniDocument, AWrittenValueReadsBackAfterReloading) {
+    const struct {
+        const char* name;
+        QByteArray before;
+    } cases[] = {
+        // Read as Latin-1 (0xFF), the marked "[Options]" was no section header; once the
+        // 0xFF was replaced the file passed for UTF-8 and the header counted.
+        {"byte-order mark in a file that is not UTF-8",
+         "\xEF\xBB\xBF[Options]\nFontSize=\n[options]\nfontSize=\xFF\xFF=x\n[\n"},
+        // Read as Latin-1, C2 A0 is "A-circumflex, no-break space" and the key is not
+        // FontSize; read as UTF-8 it is a no-break space, trimmed away.
+        {"Latin-1 file that would pass for UTF-8 once rewritten",
+         "[Options]\nFontSize\xC2\xA0=5\nFontSize=\xFF\n"},
+        {"byte-order mark in a UTF-8 file", "\xEF\xBB\xBF[Options]\nFontSize=9\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc = IniDocument::fromBytes(c.before);
+        doc.setValue("Options", "FontSize", "12");
+        EXPECT_EQ(doc.value("Options", "FontSize"), "12");
+        EXPECT_EQ(IniDocument::fromBytes(doc.toBytes()).value("Options", "FontSize"), "12");
+    }
+}
+
+TEST(IniDocument, KeepsAByteOrderMarkAndReadsTheFirstSectionAfterIt) {
+    for (const QByteArray& rest : {QByteArray("[A]\r\nk=1\r\n"), QByteArray("[A]\r\nk=1\r\nx=\xE9\r\n")}) {
+        SCOPED_TRACE(rest.constData());
+        IniDocument doc = IniDocument::fromBytes("\xEF\xBB\xBF" + rest);
+        EXPECT_EQ(doc.value("A", "k"), "1");
+        doc.setValue("A", "k", "2");
+        EXPECT_TRUE(doc.toBytes().startsWith("\xEF\xBB\xBF[A]\r\nk=2\r\n"));
+    }
+}
+
 TEST(IniFile, WriteIniCreatesAndReplacesAndReadIniReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath("test.ini");

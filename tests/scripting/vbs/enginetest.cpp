@@ -196,6 +196,28 @@ TEST_F(EngineTest, EndlessRecursionIsOutOfStackSpace) {
     EXPECT_EQ(vbs::toUtf8(engine.lastError().description), "Out of stack space");
 }
 
+// Under On Error Resume Next a script can keep calling past the depth limit; each refused
+// call costs what a call that runs does, so the step limit ends such a loop as soon.
+TEST_F(EngineTest, ARefusedCallCountsAgainstTheStepLimitAsACallDoes) {
+    engine.setTimeBudget(std::chrono::milliseconds(0));
+    engine.setStepLimit(1000);
+    ASSERT_TRUE(engine.addCode(u"s.txt", u"Dim tries\nSub Inner : End Sub\n"
+                                         u"Sub Outer\nOn Error Resume Next\n"
+                                         u"Do : tries = tries + 1 : Inner : Loop\nEnd Sub"));
+    const auto triesWithDepth = [&](int depth) {
+        engine.setMaxCallDepth(depth);
+        EXPECT_TRUE(engine.addCode(u"s.txt", u"tries = 0"));
+        Variant r;
+        EXPECT_FALSE(engine.run(u"s.txt", u"Outer"));
+        EXPECT_EQ(engine.lastError().number, vbs::err::BudgetExceeded);
+        EXPECT_TRUE(engine.eval(u"s.txt", u"tries", r));
+        return text(r);
+    };
+    const std::string runs = triesWithDepth(2);  // Inner runs
+    const std::string refused = triesWithDepth(1); // Inner is refused: out of stack space
+    EXPECT_EQ(refused, runs);
+}
+
 TEST_F(EngineTest, AppendedCreateTimerCodeBuildsTheHostObject) {
     // The host appends this to every file it loads.
     const std::u16string appended =
