@@ -1,11 +1,12 @@
 #!/bin/sh
-# Builds everything and runs every test: the Release build of the programs and
-# benchmarks, then one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
-# that runs the whole test suite and each fuzz target for a short bounded time.
+# Builds everything and runs every test: one clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer of the programs, tests, benchmarks and fuzz targets, then
+# the whole test suite and each fuzz target for a short bounded time.
 # Exits non-zero on any failure. Prints the time of each stage.
 #
-# The tests are compiled once, in the sanitizer build: compiling them is most of the
-# work. A compiler cache (ccache, kept in the user's cache folder) makes later runs on
+# Everything is compiled once, in the sanitizer build: compiling is most of the work.
+# The Release build (build/) is run.sh's; the benchmarks are only compiled here, their
+# figures come from the Release build. A compiler cache (ccache, kept in the user's cache folder) makes later runs on
 # the same machine rebuild only what changed.
 set -eu
 cd "$(dirname "$0")"
@@ -30,11 +31,7 @@ stage() {
 stage "Packages"
 ./scripts/install-deps.sh
 
-stage "Release build (programs and benchmarks)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARROW_TESTS=OFF >/dev/null
-cmake --build build -j "$JOBS"
-
-stage "Sanitizer build (tests and fuzz targets)"
+stage "Sanitizer build (programs, tests, benchmarks, fuzz targets)"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DTARROW_SANITIZE=ON -DTARROW_FUZZ=ON >/dev/null
 cmake --build build-san -j "$JOBS"

@@ -25,6 +25,7 @@ SendQueue::~SendQueue() = default;
 void SendQueue::resetState() {
     m_slots.fill(Slot{});
     m_flood = FloodModel();
+    m_guard = QuotaGuard();
     m_loadModeCount = 0;
     m_timerQ->stop();
     m_timerQ->setInterval(100);

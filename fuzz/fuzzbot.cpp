@@ -34,6 +34,10 @@ void ensureApplication() {
     // Hash order the same in every run, so that inputs replay (the bot's random numbers
     // come from a generator of our own, seeded afresh for each input).
     QHashSeed::setDeterministicGlobalSeed();
+    // Without TZ, glibc frees and copies its zone name again on every local-time call:
+    // inputs then seem to hold memory, and libFuzzer runs a leak scan after them.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
