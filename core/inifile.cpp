@@ -4,6 +4,7 @@
 #include "core/text.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
@@ -44,7 +45,13 @@ IniDocument IniDocument::fromBytes(const QByteArray& file) {
     doc.m_bom = file.startsWith(kUtf8Bom);
     const QByteArray bytes = doc.m_bom ? file.mid(kUtf8Bom.size()) : file;
     doc.m_latin1 = !isValidUtf8(bytes);
-    const QString text = doc.m_latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    // QString::fromUtf8 would drop a second mark as well, and the text would then change
+    // each time it is written and read.
+    const QString text = doc.m_latin1
+                             ? QString::fromLatin1(bytes)
+                             : QStringDecoder(QStringDecoder::Utf8,
+                                              QStringDecoder::Flag::ConvertInitialBom)
+                                   .decode(bytes);
     if (text.contains("\r\n"))
         doc.m_crlf = true;
     else if (text.contains('\n'))

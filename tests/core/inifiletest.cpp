@@ -101,6 +101,7 @@ TEST(IniDocument, AWrittenValueReadsBackAfterReloading) {
         {"Latin-1 file that would pass for UTF-8 once rewritten",
          "[Options]\nFontSize\xC2\xA0=5\nFontSize=\xFF\n"},
         {"byte-order mark in a UTF-8 file", "\xEF\xBB\xBF[Options]\nFontSize=9\n"},
+        {"three byte-order marks", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[Options]\nFon=\n[o\0\0:\n[\n\n.", 34)},
         // C2 85 is a next-line character in UTF-8, which trimming takes away.
         {"next line before a header", "\xC2\x85[Options]\nFontSize=1\n[options]\nfontsize=\x97\n"},
     };
