@@ -60,6 +60,10 @@ void run(FuzzBot& world, const QString& text) {
         const QStringList f = rest.split(QLatin1Char('\t'));
         switch (line[0].unicode() % 8) {
         case 0: // a join
+            // Account names hold no blanks; with one, "/ban pal x" would read as a ban
+            // of "pal" to the check above (and to a server).
+            if (f.value(0).contains(QLatin1Char(' ')))
+                break;
             af.joinPreChecks(f.value(0), f.value(0));
             af.OnUserJoin(f.value(0), f.value(0), f.value(1).toUInt(), f.value(3),
                           f.value(2).toUInt());
