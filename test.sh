@@ -32,7 +32,10 @@ stage "Packages"
 ./scripts/install-deps.sh
 
 stage "Sanitizer build (programs, tests, benchmarks, fuzz targets)"
+# Line tables are all the sanitizers' reports need, and cost less to compile and link
+# than full debug information.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
       -DCMAKE_CXX_COMPILER=clang++ -DTARROW_SANITIZE=ON -DTARROW_FUZZ=ON >/dev/null
 cmake --build build-san -j "$JOBS"
 
