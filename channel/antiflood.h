@@ -73,13 +73,14 @@ public:
     // --- the sweep, the tick, the status ---
     void StartChannelSweep(const QString& channel, int access, SweepMode mode);
     SweepMode sweepMode() const { return m_sweepMode; }
-    // Once a second. Until the one-second moderation tick exists, the protections' own
-    // one-second timer runs it (see setOwnTick).
+    // Once a second, run by the timed moderation's tick (or by the protections' own
+    // timer while nothing else runs it, see setOwnTick).
     void ProtectionTick();
-    // Counts down the password grace periods (mode 1) and bans who let theirs run out.
+    // Counts down the password grace periods (mode 1) and bans who let theirs run out,
+    // and the open-channel window.
     void PassLimitTick();
-    // Switches the own one-second timer that runs ProtectionTick and PassLimitTick; off
-    // when a moderation tick takes over.
+    // Switches the own one-second timer that runs ProtectionTick and PassLimitTick; the
+    // timed moderation switches it off and runs both from its own tick.
     void setOwnTick(bool on);
     QString ProtectionStatus() const;
     void ProtectionPreset(bool on);
