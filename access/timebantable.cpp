@@ -15,12 +15,14 @@ void TimebanTable::AddTimeban(const QString& name, std::int32_t seconds) {
     ++m_revision;
 }
 
-std::vector<QString> TimebanTable::countDown() {
+std::vector<QString> TimebanTable::countDown(bool liftDue) {
     std::vector<QString> due;
     for (Entry& e : m_entries) {
         if (e.name.isEmpty())
             continue;
-        if (--e.seconds <= 0) {
+        if (e.seconds > 0)
+            --e.seconds;
+        if (e.seconds <= 0 && liftDue) {
             due.push_back(e.name);
             e = Entry{};
         }

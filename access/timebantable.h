@@ -19,9 +19,10 @@ public:
     void AddTimeban(const QString& name, std::int32_t seconds);
     void ClearTimeban(const QString& name);
     void clear() { m_entries = std::vector<Entry>(), ++m_revision; } // storage included: as a new table
-    // Counts one second down for every entry and frees those whose time is up (a ban of
-    // n seconds after the n-th call); answers their names in table order.
-    std::vector<QString> countDown();
+    // Counts one second down for every entry (down to 0) and, when `liftDue`, frees those
+    // whose time is up (a ban of n seconds on the n-th call, or the first call with
+    // `liftDue` after that); answers the freed names in table order.
+    std::vector<QString> countDown(bool liftDue);
     // Grows with every entry added or freed (not with the count-down), for savers.
     std::uint64_t revision() const { return m_revision; }
     // Seconds left for the user, or -1 without an entry.

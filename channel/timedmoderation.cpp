@@ -61,7 +61,9 @@ void TimedModeration::SecondTick() {
 
 void TimedModeration::timebanTick() {
     TimebanTable& table = m_bot.timebans();
-    for (const QString& name : table.countDown()) {
+    // Only an operator can unban: without operator status (offline, or back in the
+    // channel before the server gives it) a ban that is due waits for it.
+    for (const QString& name : table.countDown(m_bot.channel().HasOps)) {
         queue("/unban " + name, 3);
         queue("/w " + name + " Your timeban has expired.", 1);
     }

@@ -39,10 +39,23 @@ TEST_F(TimedModerationTest, ThreeSecondTimebanIsLiftedOnTheThirdTick) {
     EXPECT_EQ(waiting().count(kUnbanBob), 1);
 }
 
+TEST_F(TimedModerationTest, DueTimebanWaitsForOperatorStatus) {
+    console("/tb bob 0.05");
+    t->channel().HasOps = false; // a reconnect: no operator status for a while
+    ticks(10);
+    EXPECT_FALSE(waits(kUnbanBob));
+    EXPECT_EQ(t->timebans().secondsLeft("bob"), 0);
+    t->channel().HasOps = true;
+    ticks(1);
+    EXPECT_TRUE(waits(kUnbanBob));
+    EXPECT_EQ(t->timebans().secondsLeft("bob"), -1);
+}
+
 TEST_F(TimedModerationTest, TimebanOutlivesAReconnect) {
     console("/tb bob 0.05");
     ticks(1);
     t->events().OnChannelJoined("Lobby"); // back in after a reconnect
+    t->events().OnFlagsUpdate("TarrowBot", 0x02, "", 0); // and an operator again
     ticks(2);
     EXPECT_TRUE(waits(kUnbanBob));
 }
