@@ -12,13 +12,33 @@ void TimebanTable::AddTimeban(const QString& name, std::int32_t seconds) {
         *free = Entry{lowered, seconds};
     else
         m_entries.push_back(Entry{lowered, seconds});
+    ++m_revision;
+}
+
+std::vector<QString> TimebanTable::countDown(bool liftDue) {
+    std::vector<QString> due;
+    for (Entry& e : m_entries) {
+        if (e.name.isEmpty())
+            continue;
+        if (e.seconds > 0)
+            --e.seconds;
+        if (e.seconds <= 0 && liftDue) {
+            due.push_back(e.name);
+            e = Entry{};
+        }
+    }
+    if (!due.empty())
+        ++m_revision;
+    return due;
 }
 
 void TimebanTable::ClearTimeban(const QString& name) {
     const QString lowered = name.toLower();
     for (Entry& e : m_entries)
-        if (e.name == lowered)
+        if (!e.name.isEmpty() && e.name == lowered) {
             e = Entry{};
+            ++m_revision;
+        }
 }
 
 std::int32_t TimebanTable::secondsLeft(const QString& name) const {

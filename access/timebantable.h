@@ -18,7 +18,13 @@ public:
     // Nothing when the user already has an entry: a timeban is never extended.
     void AddTimeban(const QString& name, std::int32_t seconds);
     void ClearTimeban(const QString& name);
-    void clear() { m_entries = std::vector<Entry>(); } // storage included: as a new table
+    void clear() { m_entries = std::vector<Entry>(), ++m_revision; } // storage included: as a new table
+    // Counts one second down for every entry (down to 0) and, when `liftDue`, frees those
+    // whose time is up (a ban of n seconds on the n-th call, or the first call with
+    // `liftDue` after that); answers the freed names in table order.
+    std::vector<QString> countDown(bool liftDue);
+    // Grows with every entry added or freed (not with the count-down), for savers.
+    std::uint64_t revision() const { return m_revision; }
     // Seconds left for the user, or -1 without an entry.
     std::int32_t secondsLeft(const QString& name) const;
     const std::vector<Entry>& entries() const { return m_entries; }
@@ -27,4 +33,5 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    std::uint64_t m_revision = 0;
 };

@@ -117,10 +117,13 @@ void AntiFlood::resetState() {
     m_sweepTimer->stop();
     m_sweepTimer->setInterval(kSweepTimerMs);
     m_tick->setInterval(1000);
-    m_tick->start();
+    m_tick->setEnabled(m_ownTick);
 }
 
-void AntiFlood::setOwnTick(bool on) { m_tick->setEnabled(on); }
+void AntiFlood::setOwnTick(bool on) {
+    m_ownTick = on;
+    m_tick->setEnabled(on);
+}
 
 void AntiFlood::queueLine(const QString& line, int priority) {
     m_bot.queue().QueueAdd(line, priority);
@@ -131,18 +134,26 @@ void AntiFlood::sendNow(const QString& line) { m_bot.queue().SendChatLine(line, 
 // ProtectBan -----------------------------------------------------------------------------
 
 void AntiFlood::ProtectBan(const QString& name, const QString& reason, bool queueWhenBusy) {
+    protectBanIssued(name, reason, queueWhenBusy);
+}
+
+bool AntiFlood::protectBanIssued(const QString& name, const QString& reason, bool queueWhenBusy) {
     if (!m_bot.channel().HasOps || name.isEmpty() || m_bot.safelist().IsSafelisted(name))
-        return;
+        return false;
     const QString user = m_bot.isDiabloLogon() && !name.startsWith('*') ? '*' + name : name;
     FloodModel& flood = m_bot.queue().flood();
+    bool issued = false;
     if (flood.budget() < kDirectBanBudget) {
         sendNow("/ban " + user + ' ' + reason);
         flood.charge(kDirectBanCharge);
+        issued = true;
     } else if (queueWhenBusy) {
         BanQueueAdd(m_bot.channel().LoadMode ? "/ban " + user : "/ban " + user + ' ' + reason);
+        issued = true;
     }
     // The working name, as the join checks look it up again.
     m_bot.recentBans().AddRecentBan(name);
+    return issued;
 }
 
 void AntiFlood::BanQueueAdd(const QString& text) {

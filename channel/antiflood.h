@@ -46,6 +46,9 @@ public:
     QString LastJoinName() const override { return m_lastJoinName; }
     std::uint32_t LastJoinTick() const override { return m_lastJoinTick; }
     void ProtectBan(const QString& name, const QString& reason, bool queueWhenBusy) override;
+    // ProtectBan, answering whether a ban was sent or queued (not without operator
+    // status, for the safelisted, or when busy and not to be queued).
+    bool protectBanIssued(const QString& name, const QString& reason, bool queueWhenBusy);
     bool channelSweepWaiting() const override { return m_sweepMode != SweepMode::None; }
     void endChannelSweep() override;
     void ChannelSweepLine(const QString& text) override;
@@ -70,13 +73,14 @@ public:
     // --- the sweep, the tick, the status ---
     void StartChannelSweep(const QString& channel, int access, SweepMode mode);
     SweepMode sweepMode() const { return m_sweepMode; }
-    // Once a second. Until the one-second moderation tick exists, the protections' own
-    // one-second timer runs it (see setOwnTick).
+    // Once a second, run by the timed moderation's tick (or by the protections' own
+    // timer while nothing else runs it, see setOwnTick).
     void ProtectionTick();
-    // Counts down the password grace periods (mode 1) and bans who let theirs run out.
+    // Counts down the password grace periods (mode 1) and bans who let theirs run out,
+    // and the open-channel window.
     void PassLimitTick();
-    // Switches the own one-second timer that runs ProtectionTick and PassLimitTick; off
-    // when a moderation tick takes over.
+    // Switches the own one-second timer that runs ProtectionTick and PassLimitTick; the
+    // timed moderation switches it off and runs both from its own tick.
     void setOwnTick(bool on);
     QString ProtectionStatus() const;
     void ProtectionPreset(bool on);
@@ -100,6 +104,8 @@ public:
     const std::array<QString, 5>& history() const { return m_history; }
     // Seconds the clan channel stays public after the password was whispered (mode 3).
     int openChannelSeconds() const { return m_openChannelSeconds; }
+    // The open command: the clan channel stays public this long, then is made private.
+    void setOpenChannelSeconds(int seconds) { m_openChannelSeconds = seconds; }
 
     // Scripting is switched off by the protection preset and load mode; the script host
     // answers here when it exists.
@@ -155,5 +161,6 @@ private:
     std::unique_ptr<Timer> m_sweepTimer;
 
     std::unique_ptr<Timer> m_tick;
+    bool m_ownTick = true;
     std::function<void(bool)> m_scriptingSwitch;
 };

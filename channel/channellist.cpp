@@ -185,20 +185,34 @@ void ChannelList::ReplaceMember(const QString& name, const ChannelMember& record
     m_index.insert(name.toLower(), found);
 }
 
+std::optional<std::pair<int, int>> ChannelList::positionRange(const QString& wc) {
+    QString range = wc;
+    range.remove('%');
+    const qsizetype dash = range.indexOf('-');
+    bool ok = false;
+    const int first = (dash < 0 ? range : range.left(dash)).trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (dash < 0)
+        return std::make_pair(first, -1);
+    const int last = range.mid(dash + 1).trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return std::make_pair(first, last);
+}
+
 QStringList ChannelList::WildCardChannel(const QString& wc, bool AllowOps) const {
     QStringList out{QString()};
     QString pattern = wc;
     int first = 1;
     int last = Count();
     if (wc.startsWith('%')) {
-        QString range = wc;
-        range.remove('%');
-        const qsizetype dash = range.indexOf('-');
-        first = (dash < 0 ? range : range.left(dash)).trimmed().toInt();
-        if (dash >= 0)
-            last = std::min(range.mid(dash + 1).trimmed().toInt(), Count());
-        if (first < 1)
-            first = 1;
+        const std::optional<std::pair<int, int>> range = positionRange(wc);
+        if (!range)
+            return out; // not a range: nobody, never the whole channel
+        first = std::max(range->first, 1);
+        if (range->second >= 0)
+            last = std::min(range->second, Count());
         pattern = QStringLiteral("*");
     }
     for (int i = first; i <= last; ++i) {

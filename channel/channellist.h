@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Bot;
@@ -34,7 +36,12 @@ public:
     void Clear();
     void Spoke(const QString& User);
 
+    // A pattern, or a position range "%first" or "%first-last" (every "%" is dropped).
+    // A range whose parts are not whole numbers selects nobody.
     QStringList WildCardChannel(const QString& wc, bool AllowOps = true) const;
+    // The first and last position of a range ("%3-5"; last -1 when open), or nothing
+    // when the parts are not whole numbers.
+    static std::optional<std::pair<int, int>> positionRange(const QString& wc);
     QStringList SquelchWildCard(const QString& wc) const;
     QStringList UnSquelchWildCard(const QString& wc) const;
 

@@ -399,6 +399,7 @@ void Events::OnServerError(const QString& text) {
         m_bot.AddChat(kSweepUnavailable, Color::Orange);
     }
     m_bot.AddChat(text, Color::Orange);
+    if (m_hooks.ServerError) m_hooks.ServerError(text);
     // A quota server's drop: the line goes again.
     m_bot.queue().noteServerError(text);
     if (hasScripts()) raise("Event_ServerError", {text});

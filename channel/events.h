@@ -82,6 +82,8 @@ public:
         // friends views emptied on entering chat.
         std::function<void()> CreateClan;
         std::function<void()> ClearSocialViews;
+        // A server error line (the timed moderation learns that /designate is unknown).
+        std::function<void(const QString& text)> ServerError;
     };
 
     explicit Events(Bot& bot);

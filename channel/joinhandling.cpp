@@ -160,8 +160,10 @@ void JoinHandling::OnUserJoin(const QString& name, const QString& rawName, std::
             queue("/unsquelch " + name, 2);
             m_bot.AddChat("[" + name + "] unsquelched/unipbanned (safelist)", Color::Yellow);
         } else if (s.IPBan && m_joinUnhandled) {
-            m_protections.ProtectBan(name, QStringLiteral("IP Ban"), true);
-            m_joinUnhandled = false; // a client ban need not follow
+            // Only a ban that went out ends the join: without operator status the joiner
+            // still gets the client ban, greeting and mail notice.
+            if (m_protections.protectBanIssued(name, QStringLiteral("IP Ban"), true))
+                m_joinUnhandled = false;
         }
     }
     if (flags & kFlagOps)

@@ -47,6 +47,8 @@ public:
     void QueuePop();
     // Empties the slots, the ban queue and the lines the quota guard put aside.
     void QueueClear();
+    // Empties the slots only: the ban queue and the lines put aside stay (flood mode 0).
+    void clearSlotsKeepBans() { m_slots.fill(Slot{}); }
     int QueueCount() const;
     void QueueDropBans(const QString& name);
     // Trims and sends one line at once, past the queue; echoes it unless it is a command.

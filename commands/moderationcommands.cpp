@@ -178,6 +178,13 @@ QString ModerationCommands::group(CommandContext& ctx, Group kind, const QString
     return kSilent;
 }
 
+QString ModerationCommands::wildcardGroup(CommandContext& ctx, Group kind, const QString& target,
+                                          const QString& reason) {
+    if (target.startsWith(QLatin1Char('%')) && !ChannelList::positionRange(target))
+        return "Invalid member range [" + target + "]: use %first or %first-last";
+    return group(ctx, kind, m_bot.channelList().WildCardChannel(target, false), reason);
+}
+
 // The reason of a wildcard ban or kick: the text after the pattern, else the pattern.
 static QString groupReason(const QString& argument) {
     const qsizetype blank = argument.indexOf(QLatin1Char(' '));
@@ -193,8 +200,7 @@ QString ModerationCommands::ban(CommandContext& ctx) {
     if (!hasOps())
         return kNoOps;
     if (isWildcard(target, true))
-        return group(ctx, Group::Ban, m_bot.channelList().WildCardChannel(target, false),
-                     groupReason(ctx.argument));
+        return wildcardGroup(ctx, Group::Ban, target, groupReason(ctx.argument));
     if (!mayAct(ctx, target, true))
         return kRefused;
     queue("/ban " + ctx.argument, 3);
@@ -208,8 +214,7 @@ QString ModerationCommands::kick(CommandContext& ctx) {
     if (!hasOps())
         return kNoOps;
     if (isWildcard(target, true))
-        return group(ctx, Group::Kick, m_bot.channelList().WildCardChannel(target, false),
-                     groupReason(ctx.argument));
+        return wildcardGroup(ctx, Group::Kick, target, groupReason(ctx.argument));
     const bool self = target.compare(ctx.speaker, Qt::CaseInsensitive) == 0 &&
                       !m_bot.users().isBotName(target);
     if ((self || mayAct(ctx, target, false)) && !target.endsWith(QLatin1Char('"'))) {
@@ -332,8 +337,7 @@ QString ModerationCommands::timeban(CommandContext& ctx) {
     if (target.isEmpty() || !hasOps())
         return kUnhandled;
     if (isWildcard(target, true))
-        return group(ctx, Group::Timeban, m_bot.channelList().WildCardChannel(target, false),
-                     QString());
+        return wildcardGroup(ctx, Group::Timeban, target, QString());
     if (!mayAct(ctx, target, true))
         return kRefused;
     bool ok = false;

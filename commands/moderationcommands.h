@@ -56,6 +56,9 @@ private:
     // A wildcard target: act on every matching member the speaker may act on.
     QString group(CommandContext& ctx, Group kind, const QStringList& members,
                   const QString& reason);
+    // A "*" pattern or "%" position range; a range that is not one is refused.
+    QString wildcardGroup(CommandContext& ctx, Group kind, const QString& target,
+                          const QString& reason);
     // Bans one user for a time (the reply is for a single target).
     void timebanOne(const QString& target, double minutes, const QString& reason);
     bool hasOps() const;

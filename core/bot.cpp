@@ -4,6 +4,7 @@
 #include "access/banlist.h"
 #include "access/channelport.h"
 #include "access/clanranksync.h"
+#include "access/lastseen.h"
 #include "access/outgoingqueueport.h"
 #include "access/ranktable.h"
 #include "access/recentbans.h"
@@ -16,9 +17,14 @@
 #include "channel/channelstateport.h"
 #include "channel/events.h"
 #include "channel/protectionport.h"
+#include "channel/protectioncommands.h"
 #include "channel/sendqueueport.h"
+#include "channel/timedmoderation.h"
 #include "commands/commanddispatcher.h"
 #include "commands/corecommands.h"
+#include "commands/lastseencommands.h"
+#include "commands/mailbox.h"
+#include "commands/mailcommands.h"
 #include "commands/moderationcommands.h"
 #include "net/bnetdispatcher.h"
 #include "net/bnlsclient.h"
@@ -81,6 +87,39 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     setChannelPort(m_channelStatePort.get());
     m_antiFlood = std::make_unique<AntiFlood>(*this);
     setProtections(m_antiFlood.get());
+    ProtectionCommands::registerWith(*this, *m_antiFlood);
+    setUpTimedModeration();
+}
+
+void Bot::setUpTimedModeration() {
+    m_timedModeration = std::make_unique<TimedModeration>(*this, *m_antiFlood);
+    TimedModeration* tm = m_timedModeration.get();
+    Events::Hooks& hooks = m_events->hooks();
+    hooks.DesignateHeir = [tm](const QString& name) { return tm->DesignateHeir(name); };
+    hooks.ShouldRejoinForOps = [tm] { return tm->ShouldRejoinForOps(); };
+    hooks.CheckQuietTime = [tm](const QString& n, const QString& t) { return tm->CheckQuietTime(n, t); };
+    hooks.CheckYell = [tm](const QString& n, const QString& t) { return tm->CheckYell(n, t); };
+    hooks.ClearTimeban = [this](const QString& name) { m_timebans->ClearTimeban(name); };
+    hooks.ServerError = [tm](const QString& text) { tm->noteServerError(text); };
+    hooks.UpdateLastSeen = [this](const QString& name) { m_lastSeen->UpdateLastSeen(name); };
+    JoinHandling::Hooks& joins = m_antiFlood->joins().hooks();
+    joins.greetUser = [tm](const QString& name, std::uint32_t ping, int access) {
+        tm->GreetUser(name, ping, access);
+    };
+    joins.designateHeir = [tm](const QString& name) { return tm->DesignateHeir(name); };
+    joins.lastSeen = [this](const QString& name) { m_lastSeen->UpdateLastSeen(name); };
+    joins.countUnreadMail = [this](const QString& name) { return m_mail->CountUnreadMail(name); };
+    // Running timebans are kept beside the banlist.
+    using Step = Lifecycle::LoadStep;
+    using Save = Lifecycle::SaveStep;
+    m_lifecycle.setLoader(Step::Banlist, [this, tm] {
+        m_banlist->LoadBanlist();
+        tm->loadTimebans();
+    });
+    m_lifecycle.setSaver(Save::Banlist, [this, tm] {
+        m_banlist->SaveBanlist(m_lifecycle.quietSave());
+        tm->saveTimebans();
+    });
 }
 
 void Bot::setUpBnlsAndRealm() {
@@ -130,6 +169,10 @@ void Bot::setUpAccess() {
     CoreCommands::registerWith(*this);
     m_timebans = std::make_unique<TimebanTable>();
     ModerationCommands::registerWith(*this);
+    m_lastSeen = std::make_unique<LastSeenList>(*this);
+    LastSeenCommands::registerWith(*this);
+    m_mail = std::make_unique<MailBox>(*this);
+    MailCommands::registerWith(*this);
 
     using Step = Lifecycle::LoadStep;
     using Save = Lifecycle::SaveStep;
@@ -141,12 +184,17 @@ void Bot::setUpAccess() {
                          [this] { m_banlist->SaveBanlist(m_lifecycle.quietSave()); });
     m_lifecycle.setSaver(Save::Safelist,
                          [this] { m_safelist->SaveSafelist(m_lifecycle.quietSave()); });
+    m_lifecycle.setLoader(Step::LastSeen, [this] { m_lastSeen->LoadLastSeen(); });
+    m_lifecycle.setSaver(Save::LastSeen,
+                         [this] { m_lastSeen->SaveLastSeen(m_lifecycle.quietSave()); });
     // The rank table exists only while RanksFile is on and follows every settings load.
     m_settingsFile.setAfterLoad([this] {
         if (m_settings.RanksFile)
             m_ranks->LoadRanks();
         else
             m_ranks->clear();
+        if (!m_settings.Enabled) // [LastSeen] Enabled
+            m_lastSeen->clear();
     });
     // Typed lines: "/" lines are commands of the console (unanswered ones go to the
     // server as typed); anything else is said in the channel.

@@ -28,6 +28,7 @@
 #include <optional>
 
 class AntiFlood;
+class TimedModeration;
 class ConnectionFactory;
 class TCPConnection;
 class BanEnforcer;
@@ -42,6 +43,8 @@ class RecentBans;
 class SafeList;
 class TagBans;
 class TimebanTable;
+class LastSeenList;
+class MailBox;
 class UserDatabase;
 class Logon;
 class BnetDispatcher;
@@ -134,6 +137,12 @@ public:
     AntiFlood& antiFlood() { return *m_antiFlood; }
     // Timed bans still running (filled by the timeban command).
     TimebanTable& timebans() { return *m_timebans; }
+    // Offline mail between users (mail.dat).
+    MailBox& mail() { return *m_mail; }
+    // When users were last active (lastseen.txt).
+    LastSeenList& lastSeen() { return *m_lastSeen; }
+    // The one-second tick, the idle message, greetings, quiet time, yells and the heir.
+    TimedModeration& timedModeration() { return *m_timedModeration; }
 
     void AddChat(const QString& txt, Rgb color, bool saveLine = false, bool noColor = false) {
         m_chat.AddChat(txt, color, saveLine, noColor);
@@ -197,6 +206,7 @@ signals:
 private:
     void setUpAccess();
     void setUpBnlsAndRealm();
+    void setUpTimedModeration();
 
     ProgramFolder m_folder;
     BotPorts m_ports;
@@ -233,7 +243,10 @@ private:
     std::unique_ptr<ClanRankSync> m_clanRankSync;
     std::unique_ptr<CommandDispatcher> m_commands;
     std::unique_ptr<TimebanTable> m_timebans;
+    std::unique_ptr<LastSeenList> m_lastSeen;
+    std::unique_ptr<MailBox> m_mail;
     std::unique_ptr<AntiFlood> m_antiFlood;
+    std::unique_ptr<TimedModeration> m_timedModeration;
     std::unique_ptr<OutgoingQueuePort> m_sendQueuePort;
     std::function<bool(QString&)> m_pressedEnter;
     std::function<void(int, int)> m_keyPressed;

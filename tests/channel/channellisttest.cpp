@@ -67,6 +67,11 @@ TEST_F(ChannelFixture, PositionRangesAndPatterns) {
         {"%9-99", true, {"", "user9", "user10"}},
         {"user1*", true, {"", "user1", "user10"}},
         {"nobody", true, {""}},
+        // Not a range: nobody rather than the whole channel.
+        {"%", true, {""}},
+        {"%abc", true, {""}},
+        {"%3-x", true, {""}},
+        {"%-", true, {""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wc);

@@ -143,6 +143,17 @@ TEST_F(JoinTest, SquelchedUsers) {
     EXPECT_FALSE(waiting().join('\n').contains("Pest")); // no client ban on top
 }
 
+TEST_F(JoinTest, SquelchedJoinerWithoutABanGoesOnToGreetingAndMail) {
+    // Without operator status no IP ban goes out, so the join is not over.
+    settings().IPBan = true;
+    t->channel().HasOps = false;
+    unreadMail = 1;
+    join("Pest", kStar, 0x20);
+    EXPECT_EQ(af().banSlot(0), "");
+    EXPECT_EQ(greeted, QStringList{"Pest"});
+    EXPECT_EQ(waiting(), QStringList{"1:/w Pest You have *1* new messages.  Type !inbox to read."});
+}
+
 TEST_F(JoinTest, QuickThirdRejoinIsFilteredWithoutLineClientBanOrScriptEvent) {
     t->channel().FloodMode = 1; // no fast-rejoin ban, so the record advances
     settings().Clientban = settings().SC = true;

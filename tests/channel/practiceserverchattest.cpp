@@ -1,5 +1,6 @@
 #include "chateventsupport.h"
 
+#include "access/timebantable.h"
 #include "core/sendbox.h"
 #include "net/tcpconnection.h"
 #include "support/loopbackconnection.h"
@@ -336,6 +337,85 @@ TEST_F(PracticeServerChat, OthersTextIsShownDecoded) {
         const QString speaker = c.fromClient ? QString::fromUtf8(client->uniqueName()) : simName(0);
         EXPECT_TRUE(until([&] { return shown(talkLine(speaker, c.shownAs)); })) << view();
     }
+}
+
+// The operator controls on the practice server: the bot holds operator status in its
+// home channel and named users speak to it.
+class OperatorControls : public PracticeServerChat {
+protected:
+    static constexpr int kAlice = 0, kBob = 1, kNewbie = 2, kCarl = 3;
+
+    bool setUp() {
+        if (!logOnBot("RATS") || !waitFor([&] { return bot->channel().HasOps; })) return false;
+        bot->profile().trigger = ".";
+        bot->users().SetUser("alice", 80, "", "");
+        bot->users().SetUser("bob", 40, "", "");
+        return true;
+    }
+    bool enter(int index) {
+        people.join(index);
+        return arrived(QString::fromUtf8(people.name(index)));
+    }
+    QList<Event> eventsOf(int index) const {
+        QList<Event> out;
+        for (const QByteArray& m : people.received(index))
+            if (const auto e = chatEventOf(m)) out.append(*e);
+        return out;
+    }
+    bool heard(int index, std::uint32_t id, const QByteArray& text) {
+        return until([&] { return contains(eventsOf(index), id, kBotName, text); });
+    }
+
+    SimulatedUsers people{world, kHome, {"alice", "bob", "newbie", "carl"}, "RATS"};
+};
+
+TEST_F(OperatorControls, TimebanIsLiftedByTheBotItself) {
+    ASSERT_TRUE(setUp()) << view();
+    ASSERT_TRUE(enter(kAlice));
+    ASSERT_TRUE(enter(kBob));
+    people.say(kAlice, ".tb bob 0.05 calm down"); // three seconds
+    ASSERT_TRUE(until([&] { return world.isBanned(kHomeKey, "bob"); })) << view();
+    EXPECT_TRUE(until([&] { return !world.isBanned(kHomeKey, "bob"); })) << view();
+    EXPECT_TRUE(heard(kBob, kWhisper, "Your timeban has expired.")) << view();
+    EXPECT_EQ(bot->timebans().secondsLeft("bob"), -1);
+}
+
+TEST_F(OperatorControls, MailIsAnnouncedAndReadAndSeenAnswers) {
+    ASSERT_TRUE(setUp()) << view();
+    ASSERT_TRUE(enter(kAlice));
+    people.say(kAlice, ".mail bob the meeting is at eight");
+    ASSERT_TRUE(heard(kAlice, kWhisper, "BotMail sent to bob")) << view();
+    ASSERT_TRUE(enter(kBob));
+    EXPECT_TRUE(heard(kBob, kWhisper, "You have *1* new messages.  Type !inbox to read."))
+        << view();
+    bot.timers().advance(2000);
+    people.say(kBob, "!inbox");
+    EXPECT_TRUE(heard(kBob, kWhisper, "You have 1 new(unread) messages.")) << view();
+    EXPECT_TRUE(until([&] { return anyWithText(eventsOf(kBob), "the meeting is at eight"); }));
+
+    people.leave(kAlice);
+    ASSERT_TRUE(until([&] { return !listed("alice"); }));
+    bot.timers().advance(2000);
+    people.say(kBob, ".seen alice");
+    EXPECT_TRUE(until([&] {
+        return anyWithText(eventsOf(kBob), "[alice] last seen at ");
+    })) << view();
+}
+
+TEST_F(OperatorControls, LockdownBansJoinersWithoutAccessUntilSwitchedOff) {
+    ASSERT_TRUE(setUp()) << view();
+    ASSERT_TRUE(enter(kAlice));
+    people.say(kAlice, ".lockdown");
+    ASSERT_TRUE(heard(kAlice, kTalk, "Channel lockdown enabled; required access: 20")) << view();
+    people.join(kNewbie);
+    EXPECT_TRUE(until([&] { return world.isBanned(kHomeKey, "newbie"); })) << view();
+    bot.timers().advance(2000);
+    people.say(kAlice, ".lockdown off");
+    ASSERT_TRUE(heard(kAlice, kTalk, "Channel lockdown disabled")) << view();
+    ASSERT_TRUE(enter(kCarl));
+    bot.timers().advance(3000);
+    EXPECT_FALSE(world.isBanned(kHomeKey, "carl"));
+    EXPECT_TRUE(world.members(kHomeKey).contains("carl"));
 }
 
 } // namespace

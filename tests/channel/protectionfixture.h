@@ -6,6 +6,7 @@
 #include "access/safelist.h"
 #include "access/userdatabase.h"
 #include "channel/antiflood.h"
+#include "channel/events.h"
 #include "net/tcpconnection.h"
 #include "support/qtprinters.h"
 #include "support/testbot.h"
@@ -23,6 +24,10 @@ public:
     }
     bool isBanned(const QString& name) const override {
         return m_bot.channelList().isBanned(name);
+    }
+    // As the bot's own port: the server's unban notice ends a timeban.
+    void clearTimeban(const QString& name) override {
+        if (m_bot.events().hooks().ClearTimeban) m_bot.events().hooks().ClearTimeban(name);
     }
 
 private:

@@ -191,9 +191,12 @@ TEST(ModerationCommands, WildcardReplies) {
         {"squelch other*", {{"/squelch other other*", 2}, {"I have attempted to squelch other", 1}}},
         {"squelch flood1*", {{"/squelch flood1 flood1*", 2},
                              {"I have attempted to squelch flood1", 1}}},
-        {"ban %", {{"/ban flood1 %", 3}, {"/ban other %", 3}, {"/ban flood2 %", 3},
-                   {"/ban [flood]x %", 3},
-                   {"3 users not banned (due to access or safelist)", 1}}},
+        // A position range selects by place; one that is not a number selects nobody.
+        {"ban %2-3 go", {{"/ban other go", 3}, {"/ban flood2 go", 3}}},
+        {"ban %", {{"Invalid member range [%]: use %first or %first-last", 1}}},
+        {"ban %abc", {{"Invalid member range [%abc]: use %first or %first-last", 1}}},
+        {"kick %2-x", {{"Invalid member range [%2-x]: use %first or %first-last", 1}}},
+        {"tb %-", {{"Invalid member range [%-]: use %first or %first-last", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
