@@ -46,6 +46,13 @@ TimedModeration::TimedModeration(Bot& bot, AntiFlood& protections)
 
 TimedModeration::~TimedModeration() = default;
 
+void TimedModeration::resetState() {
+    m_idleCounter = 0;
+    m_designatePending = false;
+    m_designateRefused = false;
+    m_savedRevision = m_bot.timebans().revision();
+}
+
 void TimedModeration::queue(const QString& line, int priority) {
     m_bot.queuePort().queueAdd(line, priority);
 }

@@ -48,6 +48,11 @@ public:
 
     int idleCounter() const { return m_idleCounter; }
 
+    // Forgets the idle count and what the server said of /designate, and takes the
+    // timeban table as saved (the fuzz targets reuse one bot; their timers are restored
+    // by the caller).
+    void resetState();
+
 private:
     void queue(const QString& line, int priority);
     void timebanTick();

@@ -43,6 +43,9 @@ public:
     // The messages as the file holds them (nothing when it cannot be read).
     std::vector<Message> messages();
 
+    // Forgets which damaged file was reported (the fuzz targets reuse one bot).
+    void resetState() { m_reportedDamage.clear(); }
+
 private:
     // Reads every whole message; reports a damaged file once per change of the file.
     std::optional<std::vector<Message>> load();

@@ -2,6 +2,7 @@
 
 #include "access/banenforcer.h"
 #include "access/banlist.h"
+#include "access/lastseen.h"
 #include "access/ranktable.h"
 #include "access/recentbans.h"
 #include "access/safelist.h"
@@ -10,6 +11,8 @@
 #include "access/userdatabase.h"
 #include "channel/antiflood.h"
 #include "channel/events.h"
+#include "channel/timedmoderation.h"
+#include "commands/mailbox.h"
 #include "net/bnlsclient.h"
 #include "net/logon.h"
 #include "net/realmlogon.h"
@@ -107,6 +110,9 @@ void FuzzBot::reset() {
     bot.recentBans().clear();
     bot.banEnforcer().rememberUnbanner(QString());
     bot.ranks().clear();
+    bot.lastSeen().clear();
+    bot.mail().resetState();
+    bot.timedModeration().resetState();
     removeFiles();
 
     // Plain values.
