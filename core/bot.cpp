@@ -19,7 +19,10 @@
 #include "channel/sendqueueport.h"
 #include "commands/commanddispatcher.h"
 #include "commands/corecommands.h"
+#include "commands/mediacommands.h"
 #include "commands/moderationcommands.h"
+#include "game/rpsgame.h"
+#include "media/mprisplayer.h"
 #include "net/bnetdispatcher.h"
 #include "net/bnlsclient.h"
 #include "net/connection.h"
@@ -77,6 +80,10 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_sendQueuePort = std::make_unique<SendQueuePort>(m_queue);
     setQueuePort(m_sendQueuePort.get());
     m_events = std::make_unique<Events>(*this);
+    m_rps = std::make_unique<RpsGame>(*this);
+    m_events->hooks().HandleGameMessage = [this](const QString& name, const QString& text) {
+        return m_rps->receive(name, text);
+    };
     m_channelStatePort = std::make_unique<ChannelStatePort>(*this);
     setChannelPort(m_channelStatePort.get());
     m_antiFlood = std::make_unique<AntiFlood>(*this);
@@ -130,6 +137,7 @@ void Bot::setUpAccess() {
     CoreCommands::registerWith(*this);
     m_timebans = std::make_unique<TimebanTable>();
     ModerationCommands::registerWith(*this);
+    MediaCommands::registerWith(*this);
 
     using Step = Lifecycle::LoadStep;
     using Save = Lifecycle::SaveStep;
@@ -165,6 +173,22 @@ bool Bot::isDiabloLogon() const {
 }
 
 Bot::~Bot() = default;
+
+MediaPlayer& Bot::mediaPlayer() {
+    if (m_mediaPlayer)
+        return *m_mediaPlayer;
+    if (!m_ownMediaPlayer) {
+        // "Winamp" and "iTunes" choose the replies, not a player: the first one found.
+        m_ownMediaPlayer = std::make_unique<MprisPlayer>(&MprisPlayer::sessionBus, [this] {
+            const QString name = m_settings.Player.trimmed();
+            if (name.compare(QLatin1String("Winamp"), Qt::CaseInsensitive) == 0 ||
+                name.compare(QLatin1String("iTunes"), Qt::CaseInsensitive) == 0)
+                return QString();
+            return name;
+        });
+    }
+    return *m_ownMediaPlayer;
+}
 
 QString Bot::ReadIni(const QString& section, const QString& key, const QString& file) const {
     return readIni(m_folder.filePath(file), section, key);
