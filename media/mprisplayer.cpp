@@ -96,8 +96,14 @@ bool MprisPlayer::call(const char* interface, const char* method, const QVariant
                                                       QString::fromLatin1(method));
     msg.setArguments(args);
     const QDBusMessage reply = bus.call(msg, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        // A player that let one call time out is not asked again until the next look-up,
+        // so one command waits out one time-out at most.
+        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+            m_service.clear();
         return false;
+    }
     if (out)
         *out = reply.arguments();
     return true;

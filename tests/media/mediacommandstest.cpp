@@ -148,6 +148,17 @@ TEST_F(MediaFixture, EveryCommandSaysNotLoadedWithoutAPlayerOrABus) {
     check("no bus");
 }
 
+TEST_F(MediaFixture, APlayerThatHangsIsReportedAndAskedOnlyOnce) {
+    ASSERT_TRUE(bus.startPlayer(QStringLiteral(TARROW_FAKE_MPRIS), "tarrowtest", {"--hang"}));
+    EXPECT_EQ(say("next"), "");
+    EXPECT_TRUE(w->chatView().plainText().contains("Error #440: iTunes did not answer."));
+    // After the one time-out the player is left alone until the next command looks it up.
+    EXPECT_EQ(player.service(), "");
+    w->settings().Player = "Winamp";
+    EXPECT_EQ(say("mp3"), "Current song:   (00:00)/(00:00)");
+    EXPECT_EQ(say("stop"), "Winamp is not loaded.");
+}
+
 TEST_F(MediaFixture, TheNamedPlayerIsTheOneDriven) {
     ASSERT_TRUE(startPlayer("alpha"));
     ASSERT_TRUE(startPlayer("beta.instance42"));

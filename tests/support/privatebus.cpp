@@ -78,10 +78,11 @@ bool PrivateBus::waitForName(const QString& service) {
     return waitUntil([&] { return bus.interface()->isServiceRegistered(service).value(); });
 }
 
-bool PrivateBus::startPlayer(const QString& program, const QString& name) {
+bool PrivateBus::startPlayer(const QString& program, const QString& name,
+                             const QStringList& extra) {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(program, {name});
+    process->start(program, QStringList{name} + extra);
     if (!process->waitForStarted(kReadyMs))
         return false;
     m_players.emplace_back(name, std::move(process));

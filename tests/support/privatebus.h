@@ -27,7 +27,7 @@ public:
 
     // Starts `program` (the fake player) registering org.mpris.MediaPlayer2.<name>;
     // true once the name is on the bus.
-    bool startPlayer(const QString& program, const QString& name);
+    bool startPlayer(const QString& program, const QString& name, const QStringList& extra = {});
     // Waits until `service` is on the bus (a program started otherwise).
     bool waitForName(const QString& service);
     // Ends the player of that name; true once its name is gone.

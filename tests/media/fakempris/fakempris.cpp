@@ -2,7 +2,8 @@
 // org.mpris.MediaPlayer2.<name> on the bus named by DBUS_SESSION_BUS_ADDRESS (the tests
 // start a private bus for it) and ends when that bus goes away.
 //
-//   tarrow-fakempris [name]        name defaults to "tarrowtest"
+//   tarrow-fakempris [name] [--hang]   name defaults to "tarrowtest"; with --hang it
+//                                      never answers a call (a player that hangs)
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -45,9 +46,13 @@ public:
     // Fixed, so the tests know it: 3 minutes 7 seconds.
     qlonglong positionUs = 187'000'000;
 
+    bool hang = false;
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
+        if (hang)
+            return true;
         const QString iface = m.interface();
         const QString member = m.member();
         const QVariantList args = m.arguments();
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
     const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tarrowtest");
     QDBusConnection bus = QDBusConnection::sessionBus();
     FakePlayer player;
+    player.hang = argc > 2 && QByteArray(argv[2]) == "--hang";
     if (!bus.isConnected() || !bus.registerVirtualObject(kPath, &player) ||
         !bus.registerService("org.mpris.MediaPlayer2." + name)) {
         std::fprintf(stderr, "tarrow-fakempris: cannot register on the bus\n");
