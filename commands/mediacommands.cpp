@@ -121,9 +121,10 @@ QString MediaCommands::play(CommandContext& ctx) {
             return notLoaded();
         return QStringLiteral("Play started");
     }
-    // A name that matches no track plays nothing, as a missing library entry does.
-    if (file.isEmpty() ? !player().play() : !player().playMatching(file))
-        return file.isEmpty() ? fail(440, label() + " did not answer.") : kSilent;
+    // A name that matches no track plays nothing, as a missing library entry does; the
+    // reply names what plays all the same.
+    if (file.isEmpty() ? !player().play() : !player().playMatching(file) && !player().find())
+        return fail(440, label() + " did not answer.");
     const QString current = itunesCurrent();
     if (current.isEmpty())
         return fail(91, label() + " has no current track.");

@@ -89,7 +89,7 @@ TEST_F(MediaFixture, ItunesRepliesDriveThePlayer) {
         {"fos", "iTunes stopped.", "PlaybackStatus", "Stopped"},
         {"play hum", "iTunes is playing: Track: Untitled Hum(1:01) by: Unknown", "PlaybackStatus",
          "Playing"},
-        {"play no such song", ""},
+        {"play no such song", "iTunes is playing: Track: Untitled Hum(1:01) by: Unknown"},
     });
 }
 
