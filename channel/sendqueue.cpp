@@ -215,7 +215,9 @@ QByteArray SendQueue::EncodeUtf8(const QString& text) {
     // A surrogate pair is one character of four bytes: encoding its halves on their own
     // would make the whole line invalid UTF-8, which receivers then read as Latin-1. A
     // half without its partner (a line cut between the two) keeps its three bytes so
-    // that nothing typed is lost.
+    // that nothing typed is lost. A lone low surrogate U+DC80..U+DCFF names a raw byte
+    // (its low eight bits): lines that must carry a byte as other clients send it, such as
+    // the Latin-1 marker of the game's whispers.
     QByteArray out;
     out.reserve(text.size() * 3);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -225,6 +227,8 @@ QByteArray SendQueue::EncodeUtf8(const QString& text) {
         } else if (u < 0x800) {
             out += char(0xC0 + u / 64);
             out += char(0x80 + u % 64);
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += char(u & 0xFF);
         } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
                    text[i + 1].isLowSurrogate()) {
             const char32_t c = QChar::surrogateToUcs4(char16_t(u), text[++i].unicode());

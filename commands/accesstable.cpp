@@ -40,7 +40,7 @@ const Level kBuiltIn[] = {
     {50, "safecheck kick k boot clearbanlist cbl banned bancount cq clearqueue safelist safeadd "
          "lastwhisper lw"},
     {40, "motd server uptime queuecount qc profile ranks lastseen seen where channel users mp3 "
-         "music"},
+         "music np"},
     {30, "isbanned kill"},
     {20, "cinfo mail whois find ver version about time date commands cmdlist commandlist pingme "
          "ping say"},

@@ -25,7 +25,10 @@
 #include "commands/lastseencommands.h"
 #include "commands/mailbox.h"
 #include "commands/mailcommands.h"
+#include "commands/mediacommands.h"
 #include "commands/moderationcommands.h"
+#include "game/rpsgame.h"
+#include "media/mprisplayer.h"
 #include "net/bnetdispatcher.h"
 #include "net/bnlsclient.h"
 #include "net/connection.h"
@@ -83,6 +86,10 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_sendQueuePort = std::make_unique<SendQueuePort>(m_queue);
     setQueuePort(m_sendQueuePort.get());
     m_events = std::make_unique<Events>(*this);
+    m_rps = std::make_unique<RpsGame>(*this);
+    m_events->hooks().HandleGameMessage = [this](const QString& name, const QString& text) {
+        return m_rps->receive(name, text);
+    };
     m_channelStatePort = std::make_unique<ChannelStatePort>(*this);
     setChannelPort(m_channelStatePort.get());
     m_antiFlood = std::make_unique<AntiFlood>(*this);
@@ -173,6 +180,7 @@ void Bot::setUpAccess() {
     LastSeenCommands::registerWith(*this);
     m_mail = std::make_unique<MailBox>(*this);
     MailCommands::registerWith(*this);
+    MediaCommands::registerWith(*this);
 
     using Step = Lifecycle::LoadStep;
     using Save = Lifecycle::SaveStep;
@@ -213,6 +221,22 @@ bool Bot::isDiabloLogon() const {
 }
 
 Bot::~Bot() = default;
+
+MediaPlayer& Bot::mediaPlayer() {
+    if (m_mediaPlayer)
+        return *m_mediaPlayer;
+    if (!m_ownMediaPlayer) {
+        // "Winamp" and "iTunes" choose the replies, not a player: the first one found.
+        m_ownMediaPlayer = std::make_unique<MprisPlayer>(&MprisPlayer::sessionBus, [this] {
+            const QString name = m_settings.Player.trimmed();
+            if (name.compare(QLatin1String("Winamp"), Qt::CaseInsensitive) == 0 ||
+                name.compare(QLatin1String("iTunes"), Qt::CaseInsensitive) == 0)
+                return QString();
+            return name;
+        });
+    }
+    return *m_ownMediaPlayer;
+}
 
 QString Bot::ReadIni(const QString& section, const QString& key, const QString& file) const {
     return readIni(m_folder.filePath(file), section, key);

@@ -51,6 +51,8 @@ class BnetDispatcher;
 class BnlsClient;
 class RealmLogon;
 class Events;
+class MediaPlayer;
+class RpsGame;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -195,6 +197,13 @@ public:
 
     void endProcess(int exitCode) { m_ports.endProcess(exitCode); }
 
+    // The music player the player commands steer: MPRIS on the session bus, the player
+    // chosen by `[Options] Player`, unless another port is handed in (tests).
+    MediaPlayer& mediaPlayer();
+    void setMediaPlayer(MediaPlayer* player) { m_mediaPlayer = player; }
+    // Rock-paper-scissors through whispers; the game window shows it.
+    RpsGame& rps() { return *m_rps; }
+
 signals:
     // The chat view was switched on or off (the front ends follow).
     void chatWindowModeApplied(bool shown);
@@ -256,6 +265,9 @@ private:
     std::unique_ptr<QAbstractItemModel> m_noMembers;
     QAbstractItemModel* m_channelMembers = nullptr;
     std::unique_ptr<Events> m_events;
+    std::unique_ptr<MediaPlayer> m_ownMediaPlayer;
+    MediaPlayer* m_mediaPlayer = nullptr;
+    std::unique_ptr<RpsGame> m_rps;
     std::unique_ptr<ChannelPort> m_channelStatePort;
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.

@@ -6,7 +6,8 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config \
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev \
 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
-clang libclang-rt-14-dev lua5.4 ccache"
+clang libclang-rt-14-dev lua5.4 ccache \
+dbus-daemon"
 
 missing=""
 for p in $PACKAGES; do

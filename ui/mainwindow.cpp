@@ -6,6 +6,7 @@
 #include "ui/artwork.h"
 #include "ui/chatview.h"
 #include "ui/profiledialog.h"
+#include "ui/rpswindow.h"
 #include "ui/sendboxwidget.h"
 #include "ui/splashwindow.h"
 
@@ -240,7 +241,10 @@ void MainWindow::buildMenus() {
               [this] { m_shellActions.openPage(QUrl(QLatin1String(kGuideUrl))); });
     addAction(sites, tr("Tarrow Forum"), {},
               [this] { m_shellActions.openPage(QUrl(QLatin1String(kFirstPublishedUrl))); });
-    // "Rock Paper Scissors!" joins here with the game window.
+    // The game window exists from the start: an invitation whispered by another bot
+    // opens it too.
+    m_rpsWindow = new RpsWindow(m_bot.rps(), this);
+    addAction(m_helpMenu, tr("Rock Paper Scissors!"), {}, [this] { openRps(); });
 }
 
 void MainWindow::buildTray() {
@@ -451,6 +455,10 @@ void MainWindow::openProfiles() {
     if (!m_profileDialog) m_profileDialog = new ProfileDialog(m_bot, this);
     m_profileDialog->open();
 }
+
+void MainWindow::openRps() { m_rpsWindow->openWindow(); }
+
+RpsWindow* MainWindow::rpsWindow() { return m_rpsWindow; }
 
 void MainWindow::openAbout() {
     if (!m_aboutBox) m_aboutBox = new AboutBox(this);

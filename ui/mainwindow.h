@@ -18,6 +18,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTreeView;
+class RpsWindow;
 class SendBoxWidget;
 class Shell;
 class SplashWindow;
@@ -58,6 +59,9 @@ public:
     void setTabShown(int tab, bool shown);
     void openProfiles();
     void openAbout();
+    // The rock-paper-scissors window (made on first use).
+    void openRps();
+    RpsWindow* rpsWindow();
 
     // The parts, for the subsystems that add to them and for tests.
     ChatView* chatView() const { return m_chatView; }
@@ -121,6 +125,7 @@ private:
     QAction* m_chatGuiAction = nullptr;
     QPointer<ProfileDialog> m_profileDialog;
     QPointer<AboutBox> m_aboutBox;
+    RpsWindow* m_rpsWindow = nullptr;
     SplashWindow* m_splash = nullptr;
     Qt::WindowStates m_lastState = Qt::WindowNoState;
     QSize m_sizeBeforeChatOff;

@@ -171,6 +171,10 @@ TEST(SendQueue, EncodesUtf8WithSurrogatePairsAsOneCharacter) {
         {QString(high), "\xed\xa0\xbd"},
         {QString(low) + high, "\xed\xb8\x80\xed\xa0\xbd"},
         {QString(high) + 'x' + low, "\xed\xa0\xbdx\xed\xb8\x80"},
+        // A lone low surrogate of U+DC80..U+DCFF names one raw byte.
+        {QString(QChar(char16_t(0xDCA5))) + "~" + QChar(char16_t(0xDC80)) + QChar(char16_t(0xDCFF)),
+         "\xa5~\x80\xff"},
+        {QString(high) + QChar(char16_t(0xDCA5)), "\xf0\x9f\x92\xa5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendQueue::EncodeUtf8(c.text), c.bytes) << c.bytes.toHex(' ').toStdString();

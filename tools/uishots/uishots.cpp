@@ -1,6 +1,6 @@
 // Renders the desktop front end with sample content into PNG files:
 //   tarrow_uishots OUTDIR
-// writes mainwindow.png, profiles.png, traymenu.png, about.png and splash.png. The bot
+// writes mainwindow.png, profiles.png, traymenu.png, about.png, rps.png and splash.png. The bot
 // runs in a temporary folder with a sample profile and no network.
 #include "core/bot.h"
 #include "core/httpfetch.h"
@@ -8,7 +8,9 @@
 #include "core/shell.h"
 #include "ui/aboutbox.h"
 #include "ui/mainwindow.h"
+#include "game/rpsgame.h"
 #include "ui/profiledialog.h"
+#include "ui/rpswindow.h"
 #include "ui/sendboxwidget.h"
 #include "ui/splashwindow.h"
 
@@ -118,6 +120,21 @@ int main(int argc, char** argv) {
     wait(200);
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* about = qobject_cast<AboutBox*>(top)) save(about, out + "/about.png");
+
+    // A game against Beren: a tie, then Beren's rock waits for a move.
+    window.openRps();
+    RpsGame& game = bot.rps();
+    game.setOpponent(QStringLiteral("Beren"));
+    game.invite();
+    game.receive(QStringLiteral("Beren"), RpsGame::marker() + RpsGame::kPaper);
+    game.play(RpsGame::Move::Paper);
+    wait(300);
+    game.play(RpsGame::Move::Scissors);
+    game.receive(QStringLiteral("Beren"), RpsGame::marker() + RpsGame::kRock);
+    wait(300);
+    game.receive(QStringLiteral("Beren"), RpsGame::marker() + RpsGame::kRock);
+    wait(200);
+    save(window.rpsWindow(), out + "/rps.png");
 
     SplashWindow splash;
     splash.showOver(&window);
