@@ -27,6 +27,9 @@
 #include "net/realmlogon.h"
 #include "net/statstringdescription.h"
 #include "net/tcpconnection.h"
+#include "social/botfriendsport.h"
+#include "social/friendslist.h"
+#include "social/friendssetup.h"
 
 #include <QStringListModel>
 
@@ -81,6 +84,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     setChannelPort(m_channelStatePort.get());
     m_antiFlood = std::make_unique<AntiFlood>(*this);
     setProtections(m_antiFlood.get());
+    m_friendsPort = std::make_unique<BotFriendsPort>(*this);
+    m_friends = std::make_unique<Friendslist>(*m_friendsPort);
+    FriendsSetup::wire(*this, *m_friends);
 }
 
 void Bot::setUpBnlsAndRealm() {
