@@ -40,10 +40,9 @@ private:
 
 QString productFromWire(const QByteArray& four, std::uint8_t location) {
     if (location == 0) {
-        const std::uint32_t value = std::uint32_t(std::uint8_t(four[0])) |
-                                    std::uint32_t(std::uint8_t(four[1])) << 8 |
-                                    std::uint32_t(std::uint8_t(four[2])) << 16 |
-                                    std::uint32_t(std::uint8_t(four[3])) << 24;
+        const std::uint32_t value =
+            std::uint32_t(std::uint8_t(four[0])) | std::uint32_t(std::uint8_t(four[1])) << 8 |
+            std::uint32_t(std::uint8_t(four[2])) << 16 | std::uint32_t(std::uint8_t(four[3])) << 24;
         return QString::number(value);
     }
     QByteArray forward = four;
@@ -91,8 +90,9 @@ FriendsList decodeList(const QByteArray& body) {
             fault = readState(r, f);
         }
         if (!fault.isEmpty()) {
-            out.problem = "it announces " + QString::number(out.announced) + " friends, but friend " +
-                          QString::number(i + 1) + " is cut short (" + fault + ")";
+            out.problem = "it announces " + QString::number(out.announced) +
+                          " friends, but friend " + QString::number(i + 1) + " is cut short (" +
+                          fault + ")";
             return out;
         }
         out.friends.append(f);
@@ -213,7 +213,8 @@ FriendText friendText(const FriendState& f, bool updated) {
     else
         out.text = name + " (" + status + "): is";
     if (f.location != 0) {
-        out.text += " using " + productText(f.product) + " " + locationText(f.location, f.status, updated);
+        out.text +=
+            " using " + productText(f.product) + " " + locationText(f.location, f.status, updated);
         if (!f.locationName.isEmpty()) out.text += " " + decodeText(f.locationName);
         out.online = true;
     }

@@ -81,9 +81,9 @@ bool Friendslist::onFriendsUpdate(const QByteArray& body) {
     }
     const int index = update.entry;
     if (index >= m_entries.size()) {
-        problem(messageName(SID_FRIENDSUPDATE),
-                "it names entry " + QString::number(index) + " of a list of " +
-                    QString::number(m_entries.size()));
+        problem(messageName(SID_FRIENDSUPDATE), "it names entry " + QString::number(index) +
+                                                    " of a list of " +
+                                                    QString::number(m_entries.size()));
         return true;
     }
     if (reRequestWanted(index, update.state)) {
@@ -104,9 +104,9 @@ bool Friendslist::onFriendsRemove(const QByteArray& body) {
         return true;
     }
     if (!DeleteFriend(removal.entry))
-        problem(messageName(SID_FRIENDSREMOVE),
-                "it names entry " + QString::number(removal.entry) + " of a list of " +
-                    QString::number(m_entries.size()));
+        problem(messageName(SID_FRIENDSREMOVE), "it names entry " + QString::number(removal.entry) +
+                                                    " of a list of " +
+                                                    QString::number(m_entries.size()));
     return true;
 }
 
@@ -118,9 +118,8 @@ bool Friendslist::onFriendsPosition(const QByteArray& body) {
     }
     if (!MoveFriend(move.from, move.to))
         problem(messageName(SID_FRIENDSPOSITION),
-                "it moves entry " + QString::number(move.from) + " to " +
-                    QString::number(move.to) + " in a list of " +
-                    QString::number(m_entries.size()));
+                "it moves entry " + QString::number(move.from) + " to " + QString::number(move.to) +
+                    " in a list of " + QString::number(m_entries.size()));
     return true;
 }
 
@@ -134,7 +133,9 @@ bool Friendslist::reRequestWanted(int index, const FriendState& f) const {
     return QString::fromLatin1(f.wireProduct) == own && !kept.contains(own);
 }
 
-void Friendslist::requestList() { m_port.sendMessage(SID_FRIENDSLIST, {}); }
+void Friendslist::requestList() {
+    m_port.sendMessage(SID_FRIENDSLIST, {});
+}
 
 void Friendslist::requestUpdate(int index) {
     m_port.sendMessage(SID_FRIENDSUPDATE, QByteArray(1, char(std::uint8_t(index))));
@@ -225,6 +226,10 @@ QList<Friendslist::Entry> Friendslist::onlineFriends() const {
     return out;
 }
 
-void Friendslist::promote(const QString& name) { m_port.queueLine("/f p " + name, kReplyPriority); }
+void Friendslist::promote(const QString& name) {
+    m_port.queueLine("/f p " + name, kReplyPriority);
+}
 
-void Friendslist::remove(const QString& name) { m_port.queueLine("/f r " + name, kReplyPriority); }
+void Friendslist::remove(const QString& name) {
+    m_port.queueLine("/f r " + name, kReplyPriority);
+}

@@ -35,13 +35,13 @@ void FriendsSetup::wire(Bot& bot, Friendslist& friends) {
     });
     // "friend" asks the server for the list; said from the console, the list as it
     // stands is shown in the chat view as well. Nothing of it is said in the channel.
-    bot.commands().registry().add(
-        CommandRegistry::Set::General, {QStringLiteral("friend"), QStringLiteral("friends")},
-        [&bot, &friends](CommandContext& ctx) {
-            if (ctx.console) showList(bot, friends);
-            if (bot.connection().online()) friends.requestList();
-            return QStringLiteral(" ");
-        });
+    bot.commands().registry().add(CommandRegistry::Set::General,
+                                  {QStringLiteral("friend"), QStringLiteral("friends")},
+                                  [&bot, &friends](CommandContext& ctx) {
+                                      if (ctx.console) showList(bot, friends);
+                                      if (bot.connection().online()) friends.requestList();
+                                      return QStringLiteral(" ");
+                                  });
 }
 
 void FriendsSetup::showList(Bot& bot, const Friendslist& friends) {

@@ -36,7 +36,7 @@ public:
         static const QIcon online = dot(QColor(0x00, 0xC0, 0x00));
         static const QIcon offline = dot(QColor(0x60, 0x60, 0x60));
         return QIdentityProxyModel::data(index, FriendsModel::OnlineRole).toBool() ? online
-                                                                                    : offline;
+                                                                                   : offline;
     }
 };
 

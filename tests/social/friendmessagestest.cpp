@@ -6,7 +6,9 @@ using namespace friends;
 
 namespace {
 
-QByteArray nt(const QByteArray& s) { return s + '\0'; }
+QByteArray nt(const QByteArray& s) {
+    return s + '\0';
+}
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray out;
     for (int v : values)
@@ -117,7 +119,8 @@ TEST(FriendMessages, LocationTexts) {
     };
     const Case cases[] = {
         {0, 1, "", ""},
-        {1, 1, "Unavailable(not in a chat room or game)", "Unavailable(not in a chat room or game)"},
+        {1, 1, "Unavailable(not in a chat room or game)",
+         "Unavailable(not in a chat room or game)"},
         {2, 1, "in channel", "in channel"},
         {2, 0, "in a private channel", "in a private channel"},
         {3, 1, "in the public game", "in the public game"},
@@ -159,19 +162,24 @@ TEST(FriendMessages, FriendTexts) {
         bool online;
     };
     const Case cases[] = {
-        {1, 2, "STAR", "Op Bob", false, "Bob (Mutual): is using StarCraft in channel Op Bob.", true},
+        {1, 2, "STAR", "Op Bob", false, "Bob (Mutual): is using StarCraft in channel Op Bob.",
+         true},
         {0, 0, "0", "", false, "Bob is Offline.", false},
         {0, 2, "STAR", "", false, "Bob is using StarCraft in a private channel.", true},
         {3, 3, "W3XP", "g1", false,
-         "Bob ([~~Unknown Packet~~]): is using WarCraft III: Frozen Throne in the public game g1.", true},
-        {3, 3, "W3XP", "g1", true, "Bob (Online): is using WarCraft III: Frozen Throne in the public game g1.",
+         "Bob ([~~Unknown Packet~~]): is using WarCraft III: Frozen Throne in the public game g1.",
          true},
-        {4, 4, "D2XP", "", false, "Bob (AFK Enabled): is using Diablo II: Lord of Destruction in a private game..",
-         true},
+        {3, 3, "W3XP", "g1", true,
+         "Bob (Online): is using WarCraft III: Frozen Throne in the public game g1.", true},
+        {4, 4, "D2XP", "", false,
+         "Bob (AFK Enabled): is using Diablo II: Lord of Destruction in a private game..", true},
         {9, 0, "0", "", false, "Bob is in an unknown state.", false},
-        {9, 7, "XXXX", "", true, "Bob is in an unknown state using an Unknown Product Unknown.", true},
+        {9, 7, "XXXX", "", true, "Bob is in an unknown state using an Unknown Product Unknown.",
+         true},
         {2, 1, "SEXP", "", true,
-         "Bob (DND Enabled): is using StarCraft: Brood War Unavailable(not in a chat room or game).", true},
+         "Bob (DND Enabled): is using StarCraft: Brood War Unavailable(not in a chat room or "
+         "game).",
+         true},
     };
     for (const Case& c : cases) {
         FriendState f;

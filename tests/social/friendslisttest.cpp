@@ -31,7 +31,9 @@ struct FakeFriendsPort final : FriendsPort {
     QString profileProduct() const override { return product; }
 };
 
-QByteArray nt(const QByteArray& s) { return s + '\0'; }
+QByteArray nt(const QByteArray& s) {
+    return s + '\0';
+}
 QByteArray state(int status, int location, const QByteArray& wireProduct, const QByteArray& where) {
     return QByteArray(1, char(status)) + char(location) + wireProduct + nt(where);
 }
@@ -44,9 +46,9 @@ protected:
 
     // Bob online in a channel, Ann offline, Cid in a game on Diablo II.
     void listThree() {
-        ASSERT_TRUE(list.onFriendsList(QByteArray(1, 3) + nt("Bob") + state(1, 2, "RATS", "Op Bob") +
-                                       nt("Ann") + state(0, 0, kNoProduct, "") + nt("Cid") +
-                                       state(3, 3, "VD2D", "Baal")));
+        ASSERT_TRUE(list.onFriendsList(
+            QByteArray(1, 3) + nt("Bob") + state(1, 2, "RATS", "Op Bob") + nt("Ann") +
+            state(0, 0, kNoProduct, "") + nt("Cid") + state(3, 3, "VD2D", "Baal")));
     }
     QStringList rowNames() const {
         QStringList out;
@@ -97,7 +99,8 @@ TEST_F(FriendsListTest, UpdateUsesTheUpdateTextsAndCopiesTheLocation) {
     list.onFriendsUpdate(QByteArray(1, 1) + state(3, 2, "PX3W", "Lobby"));
     EXPECT_EQ(list.entries()[1].name, "Ann");
     EXPECT_EQ(list.entries()[1].statusText, "Online");
-    EXPECT_EQ(list.rows()[1].tooltip, "Ann (Online): is using WarCraft III: Frozen Throne in channel Lobby.");
+    EXPECT_EQ(list.rows()[1].tooltip,
+              "Ann (Online): is using WarCraft III: Frozen Throne in channel Lobby.");
     EXPECT_TRUE(list.rows()[1].online);
     ASSERT_EQ(copied.size(), 1);
     EXPECT_EQ(copied[0][0].toString(), "Lobby");
@@ -146,7 +149,8 @@ TEST_F(FriendsListTest, RemoveShiftsLaterEntriesUpAndRedraws) {
     list.onFriendsRemove(QByteArray(1, 0));
     EXPECT_EQ(rowNames(), (QStringList{"Ann", "Cid"}));
     EXPECT_EQ(list.entries().size(), 2);
-    EXPECT_EQ(list.rows()[1].tooltip, "Cid ([~~Unknown Packet~~]): is using Diablo II in the public game Baal");
+    EXPECT_EQ(list.rows()[1].tooltip,
+              "Cid ([~~Unknown Packet~~]): is using Diablo II in the public game Baal");
     EXPECT_EQ(redraw.size(), 1);
 }
 
@@ -161,7 +165,8 @@ TEST_F(FriendsListTest, AddAppendsAnEntry) {
     listThree();
     list.onFriendsAdd(nt("Eve") + state(2, 5, "PXES", "Secret"));
     ASSERT_EQ(list.rows().size(), 4);
-    EXPECT_EQ(list.rows()[3].tooltip, "Eve (DND Enabled): is using StarCraft: Brood War in the private game Secret.");
+    EXPECT_EQ(list.rows()[3].tooltip,
+              "Eve (DND Enabled): is using StarCraft: Brood War in the private game Secret.");
 }
 
 TEST_F(FriendsListTest, BadMessagesGiveAClearLineAndChangeNothing) {
@@ -173,7 +178,8 @@ TEST_F(FriendsListTest, BadMessagesGiveAClearLineAndChangeNothing) {
         QByteArray body;
     };
     const Case cases[] = {
-        {"update of a missing entry", &Friendslist::onFriendsUpdate, QByteArray(1, 7) + state(1, 2, "RATS", "")},
+        {"update of a missing entry", &Friendslist::onFriendsUpdate,
+         QByteArray(1, 7) + state(1, 2, "RATS", "")},
         {"update cut short", &Friendslist::onFriendsUpdate, QByteArray(1, 0) + char(1)},
         {"removal of a missing entry", &Friendslist::onFriendsRemove, QByteArray(1, char(200))},
         {"empty removal", &Friendslist::onFriendsRemove, {}},
@@ -195,8 +201,9 @@ TEST_F(FriendsListTest, AListCutShortKeepsTheWholeFriendsAndSaysSo) {
     list.onFriendsList(QByteArray(1, 9) + nt("Bob") + state(1, 2, "RATS", "Op Bob") + "An");
     EXPECT_EQ(rowNames(), QStringList{"Bob"});
     ASSERT_EQ(port.lines.size(), 1);
-    EXPECT_EQ(port.lines[0].text, "[Friends] The friends list (0x65) in full could not be used: it "
-                                  "announces 9 friends, but friend 2 is cut short (its name is cut short).");
+    EXPECT_EQ(port.lines[0].text,
+              "[Friends] The friends list (0x65) in full could not be used: it "
+              "announces 9 friends, but friend 2 is cut short (its name is cut short).");
 }
 
 TEST_F(FriendsListTest, DisconnectEmptiesTheViewButKeepsTheEntries) {

@@ -32,7 +32,9 @@ protected:
         world.setFriends({users.name(0), "Farwalker"});
     }
 
-    static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
+    static bool waitFor(const std::function<bool()>& done) {
+        return QTest::qWaitFor(done, kWaitMs);
+    }
     const QList<Friendslist::Row>& rows() { return bot->friendsList().rows(); }
     std::string view() const { return chatTexts(bot).join('\n').toStdString(); }
 
@@ -56,7 +58,8 @@ TEST_F(FriendsOnPracticeServer, ListAfterLogonFollowsAFriendOnlineAndOffline) {
     EXPECT_EQ(rows()[1].tooltip, "Farwalker is Offline.");
 
     users.join(0);
-    const QString online = friendName + " (Mutual): is using WarCraft III: Frozen Throne in channel Op Tarrow.";
+    const QString online =
+        friendName + " (Mutual): is using WarCraft III: Frozen Throne in channel Op Tarrow.";
     ASSERT_EQ(world.find(users.name(0))->product, "PX3W");
     ASSERT_TRUE(waitFor([&] { return rows()[0].tooltip == online; })) << view();
     EXPECT_TRUE(rows()[0].online);

@@ -50,7 +50,8 @@ struct ChatMember {
     std::unique_ptr<FloodAccount> flood;
     bool dropped = false;   // disconnected by the flood rule; its lines are ignored
     bool simulated = false; // no client behind it; not held to the flood rule
-    bool friendsAsked = false; // asked for its friends list: it is sent their updates
+    // Asked for its friends list: it is sent their updates.
+    bool friendsAsked = false;
     // Receives whole Battle.net messages for this member.
     std::function<void(const QByteArray&)> send;
     // Closes the member's connection (called once, when the flood rule cuts it), after

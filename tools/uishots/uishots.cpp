@@ -114,11 +114,11 @@ int main(int argc, char** argv) {
                                     const QByteArray& where) {
             return QByteArray(1, char(status)) + char(location) + product + where + '\0';
         };
-        bot.friendsList().onFriendsList(
-            QByteArray(1, 4) + "Kestrel" + '\0' + friendState(1, 2, "PXES", "Op Tarrow") +
-            "Beren" + '\0' + friendState(1, 3, "PX3W", "2v2 ladder") + "Ashwood" + '\0' +
-            friendState(0, 0, QByteArray(4, '\0'), "") + "mira" + '\0' +
-            friendState(0, 0, QByteArray(4, '\0'), ""));
+        bot.friendsList().onFriendsList(QByteArray(1, 4) + "Kestrel" + '\0' +
+                                        friendState(1, 2, "PXES", "Op Tarrow") + "Beren" + '\0' +
+                                        friendState(1, 3, "PX3W", "2v2 ladder") + "Ashwood" + '\0' +
+                                        friendState(0, 0, QByteArray(4, '\0'), "") + "mira" + '\0' +
+                                        friendState(0, 0, QByteArray(4, '\0'), ""));
         window.sidePanel()->setCurrentIndex(1);
         bot.windowText().tabSelected(1);
         wait(200);
