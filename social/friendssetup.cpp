@@ -34,13 +34,15 @@ void FriendsSetup::wire(Bot& bot, Friendslist& friends) {
         return WindowText::friendsCaption(tips);
     });
     // "friend" asks the server for the list; said from the console, the list as it
-    // stands is shown in the chat view as well. Nothing of it is said in the channel.
+    // stands is shown in the chat view as well. Nothing of it is said in the channel, and
+    // the word stays unanswered: the scripts see it, and a console line still goes to the
+    // server as typed.
     bot.commands().registry().add(CommandRegistry::Set::General,
                                   {QStringLiteral("friend"), QStringLiteral("friends")},
                                   [&bot, &friends](CommandContext& ctx) {
                                       if (ctx.console) showList(bot, friends);
                                       if (bot.connection().online()) friends.requestList();
-                                      return QStringLiteral(" ");
+                                      return QString();
                                   });
 }
 
