@@ -36,6 +36,9 @@
 #include "net/realmlogon.h"
 #include "net/statstringdescription.h"
 #include "net/tcpconnection.h"
+#include "social/botfriendsport.h"
+#include "social/friendslist.h"
+#include "social/friendssetup.h"
 
 #include <QStringListModel>
 
@@ -96,6 +99,9 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     setProtections(m_antiFlood.get());
     ProtectionCommands::registerWith(*this, *m_antiFlood);
     setUpTimedModeration();
+    m_friendsPort = std::make_unique<BotFriendsPort>(*this);
+    m_friends = std::make_unique<Friendslist>(*m_friendsPort);
+    FriendsSetup::wire(*this, *m_friends);
 }
 
 void Bot::setUpTimedModeration() {

@@ -53,6 +53,8 @@ class RealmLogon;
 class Events;
 class MediaPlayer;
 class RpsGame;
+class FriendsPort;
+class Friendslist;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -102,6 +104,8 @@ public:
     RealmLogon& realm() { return *m_realm; }
     // The chat events of the channel the bot is in.
     Events& events() { return *m_events; }
+    // The Battle.net friends list.
+    Friendslist& friendsList() { return *m_friends; }
 
     // Access control: the user table, the lists, the ranks; the command dispatcher.
     UserDatabase& users() { return *m_users; }
@@ -269,6 +273,8 @@ private:
     MediaPlayer* m_mediaPlayer = nullptr;
     std::unique_ptr<RpsGame> m_rps;
     std::unique_ptr<ChannelPort> m_channelStatePort;
+    std::unique_ptr<FriendsPort> m_friendsPort;
+    std::unique_ptr<Friendslist> m_friends;
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;

@@ -1,5 +1,7 @@
 #include "ui/mainwindow.h"
 
+#include "ui/friendstab.h"
+
 #include "core/bot.h"
 #include "core/news.h"
 #include "ui/aboutbox.h"
@@ -149,6 +151,13 @@ MainWindow::MainWindow(Bot& bot, UiPorts ports, QWidget* parent)
             [this](int tab) { m_bot.windowText().tabSelected(tab); });
     connect(m_channelList, &QWidget::customContextMenuRequested, this,
             &MainWindow::showChannelMenu);
+    m_friendsTab = new FriendsTab(
+        m_bot, m_friendsList, m_sendBox,
+        [this](bool shown, bool showFirst) {
+            setTabShown(1, shown);
+            if (showFirst) m_tabs->setCurrentIndex(0);
+        },
+        this);
 
     // The window sees every key before its controls do.
     qApp->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class FriendsTab;
 class Bot;
 class ChatView;
 class KeyState;
@@ -69,6 +70,8 @@ public:
     QLabel* captionLabel() const { return m_caption; }
     QTabWidget* sidePanel() const { return m_tabs; }
     QTreeView* channelList() const { return m_channelList; }
+    QTreeView* friendsList() const { return m_friendsList; }
+    FriendsTab* friendsTab() const { return m_friendsTab; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* trayMenu() const { return m_trayMenu; }
     QMenu* botMenu() const { return m_botMenu; }
@@ -115,6 +118,7 @@ private:
     QTreeView* m_channelList = nullptr;
     QTreeView* m_friendsList = nullptr;
     QTreeView* m_clanList = nullptr;
+    FriendsTab* m_friendsTab = nullptr;
     QWidget* m_central = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

@@ -114,8 +114,16 @@ void ChatProtocol::handle(std::uint8_t id, const QByteArray& body) {
     case 0x10: // SID_LEAVECHAT
         if (m_member) m_world.leaveChannel(m_member);
         return;
-    case 0x65: // SID_FRIENDSLIST: nobody
-        if (m_member) send(0x65, QByteArray(1, '\0'));
+    case 0x65: // SID_FRIENDSLIST
+        if (!m_member) return;
+        m_member->friendsAsked = true;
+        send(0x65, m_world.friendsListBody());
+        return;
+    case 0x66: // SID_FRIENDSUPDATE: BYTE entry
+        if (m_member && !body.isEmpty()) {
+            const QByteArray update = m_world.friendUpdateBody(std::uint8_t(body.at(0)));
+            if (!update.isEmpty()) send(0x66, update);
+        }
         return;
     default:
         log(QStringLiteral("message 0x%1 not handled").arg(id, 2, 16, QLatin1Char('0')));

@@ -102,7 +102,42 @@ void ChatWorld::remove(ChatMember* member) {
     log(QStringLiteral("%1 left chat").arg(QString::fromUtf8(member->name)));
     for (const auto& other : m_members)
         other->squelched.remove(member->name.toLower());
+    const QByteArray name = member->name;
     std::erase_if(m_members, [member](const auto& m) { return m.get() == member; });
+    friendChanged(name);
+}
+
+QByteArray ChatWorld::friendState(const QByteArray& name) const {
+    const ChatMember* m = find(name);
+    const auto channel = m ? m_channels.constFind(m->channel) : m_channels.cend();
+    if (!m || channel == m_channels.cend()) return QByteArray(6, '\0') + '\0';
+    QByteArray state;
+    state += char(1); // mutual
+    state += char(2); // in a chat channel
+    state += m->product.leftJustified(4, '\0', true);
+    state += channel->name + '\0';
+    return state;
+}
+
+QByteArray ChatWorld::friendsListBody() const {
+    QByteArray body(1, char(std::uint8_t(m_friends.size())));
+    for (const QByteArray& name : m_friends)
+        body += name + '\0' + friendState(name);
+    return body;
+}
+
+QByteArray ChatWorld::friendUpdateBody(int entry) const {
+    if (entry < 0 || entry >= m_friends.size()) return {};
+    return QByteArray(1, char(std::uint8_t(entry))) + friendState(m_friends[entry]);
+}
+
+void ChatWorld::friendChanged(const QByteArray& name) {
+    for (int i = 0; i < m_friends.size(); ++i) {
+        if (m_friends[i].compare(name, Qt::CaseInsensitive) != 0) continue;
+        const QByteArray update = wire(0x66, friendUpdateBody(i));
+        for (const auto& m : m_members)
+            if (m->friendsAsked && m->send) m->send(update);
+    }
 }
 
 ChatMember* ChatWorld::find(const QByteArray& name) const {
@@ -227,6 +262,7 @@ void ChatWorld::enterChannel(ChatMember* member, const QByteArray& name) {
             sendEvent(other, ChatEventId::Join, *member, member->statstring);
         }
     }
+    friendChanged(member->name);
     emit joined(*member, c.name);
 }
 

@@ -50,6 +50,8 @@ struct ChatMember {
     std::unique_ptr<FloodAccount> flood;
     bool dropped = false;   // disconnected by the flood rule; its lines are ignored
     bool simulated = false; // no client behind it; not held to the flood rule
+    // Asked for its friends list: it is sent their updates.
+    bool friendsAsked = false;
     // Receives whole Battle.net messages for this member.
     std::function<void(const QByteArray&)> send;
     // Closes the member's connection (called once, when the flood rule cuts it), after
@@ -112,6 +114,16 @@ public:
     }
     int linesFrom(const QByteArray& name) const { return lineCounts(name).lines; }
 
+    // The friends list every account has (names in order); friends in a channel are
+    // listed as mutual friends chatting there, the others as offline. Every client is
+    // sent an update (SID_FRIENDSUPDATE) when one of them enters a channel or leaves chat.
+    void setFriends(const QList<QByteArray>& names) { m_friends = names; }
+    const QList<QByteArray>& friends() const { return m_friends; }
+    // Bodies of SID_FRIENDSLIST and of SID_FRIENDSUPDATE for one entry (empty when the
+    // entry does not exist).
+    QByteArray friendsListBody() const;
+    QByteArray friendUpdateBody(int entry) const;
+
     // The wire form of one chat event.
     static QByteArray chatEvent(ChatEventId id, std::uint32_t flags, std::uint32_t ping,
                                 const QByteArray& name, const QByteArray& text);
@@ -157,6 +169,8 @@ private:
     void whois(ChatMember* member, const QByteArray& args);
     void squelch(ChatMember* member, const QByteArray& args, bool on);
     void log(const QString& line) { emit logLine(line); }
+    QByteArray friendState(const QByteArray& name) const;
+    void friendChanged(const QByteArray& name);
 
     Clock m_clock;
     FloodRuleKind m_floodRule = FloodRuleKind::Off;
@@ -164,6 +178,7 @@ private:
     std::vector<std::unique_ptr<ChatMember>> m_members;
     QMap<QByteArray, Channel> m_channels; // by lower-cased name
     QMap<QByteArray, LineCounts> m_lineCounts;
+    QList<QByteArray> m_friends;
 };
 
 } // namespace testserver

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,8 @@ using testserver::SimulatedUsers;
 
 constexpr quint16 kBnetPort = 6112;
 constexpr int kDemoUsers = 6;
+// How many of the simulated users are on every account's friends list.
+constexpr int kFriends = 3;
 constexpr int kLivelyGapMs = 4000;
 
 void printLine(std::FILE* out, const QString& line) {
@@ -71,6 +74,13 @@ std::unique_ptr<SimulatedUsers> populate(ChatWorld& world, const QByteArray& cha
                                          std::uint32_t seed) {
     auto simulated = std::make_unique<SimulatedUsers>(world, channel, users, seed);
     SimulatedUsers* sim = simulated.get();
+    // Every account's friends: the first simulated users, who come and go, and one
+    // account that is never online.
+    QList<QByteArray> friends;
+    for (int i = 0; i < std::min(sim->count(), kFriends); ++i)
+        friends.append(sim->name(i));
+    friends.append(QByteArrayLiteral("Farwalker"));
+    world.setFriends(friends);
     auto started = std::make_shared<bool>(false);
     QObject::connect(
         &world, &ChatWorld::joined, sim,

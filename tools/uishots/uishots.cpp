@@ -1,14 +1,17 @@
 // Renders the desktop front end with sample content into PNG files:
 //   tarrow_uishots OUTDIR
-// writes mainwindow.png, profiles.png, traymenu.png, about.png, rps.png and splash.png. The bot
-// runs in a temporary folder with a sample profile and no network.
+// writes mainwindow.png, friends.png, friendsmenu.png, profiles.png, traymenu.png,
+// about.png, rps.png and splash.png. The bot runs in a temporary folder with a sample
+// profile and no network.
 #include "core/bot.h"
 #include "core/httpfetch.h"
 #include "core/news.h"
 #include "core/shell.h"
-#include "ui/aboutbox.h"
-#include "ui/mainwindow.h"
 #include "game/rpsgame.h"
+#include "social/friendslist.h"
+#include "ui/aboutbox.h"
+#include "ui/friendstab.h"
+#include "ui/mainwindow.h"
 #include "ui/profiledialog.h"
 #include "ui/rpswindow.h"
 #include "ui/sendboxwidget.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringListModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -105,6 +109,29 @@ int main(int argc, char** argv) {
     window.sendBox()->lineEdit()->setText(QStringLiteral("/w Beren later, busy"));
     wait(200);
     save(&window, out + "/mainwindow.png");
+
+    // The friends tab with a list as the server sends it, and its menu.
+    {
+        const auto friendState = [](int status, int location, const QByteArray& product,
+                                    const QByteArray& where) {
+            return QByteArray(1, char(status)) + char(location) + product + where + '\0';
+        };
+        bot.friendsList().onFriendsList(QByteArray(1, 4) + "Kestrel" + '\0' +
+                                        friendState(1, 2, "PXES", "Op Tarrow") + "Beren" + '\0' +
+                                        friendState(1, 3, "PX3W", "2v2 ladder") + "Ashwood" + '\0' +
+                                        friendState(0, 0, QByteArray(4, '\0'), "") + "mira" + '\0' +
+                                        friendState(0, 0, QByteArray(4, '\0'), ""));
+        window.sidePanel()->setCurrentIndex(1);
+        bot.windowText().tabSelected(1);
+        wait(200);
+        save(&window, out + "/friends.png");
+        QMenu* menu = window.friendsTab()->menuFor(0, &window);
+        menu->popup(window.geometry().center());
+        wait(200);
+        save(menu, out + "/friendsmenu.png");
+        menu->close();
+        window.sidePanel()->setCurrentIndex(0);
+    }
 
     window.openProfiles();
     wait(200);

@@ -1,0 +1,96 @@
+#include "ui/friendstab.h"
+
+#include "core/bot.h"
+#include "social/friendslist.h"
+#include "social/friendsmodel.h"
+#include "ui/sendboxwidget.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QTreeView>
+
+namespace {
+
+// A round dot for the online and offline images.
+QIcon dot(const QColor& color) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 8, 8);
+    return QIcon(pixmap);
+}
+
+// Gives the rows their online or offline image.
+class FriendImages final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DecorationRole) return QIdentityProxyModel::data(index, role);
+        static const QIcon online = dot(QColor(0x00, 0xC0, 0x00));
+        static const QIcon offline = dot(QColor(0x60, 0x60, 0x60));
+        return QIdentityProxyModel::data(index, FriendsModel::OnlineRole).toBool() ? online
+                                                                                   : offline;
+    }
+};
+
+} // namespace
+
+FriendsTab::FriendsTab(Bot& bot, QTreeView* view, SendBoxWidget* sendBox,
+                       std::function<void(bool, bool)> showTab, QObject* parent)
+    : QObject(parent), m_bot(bot), m_view(view), m_sendBox(sendBox),
+      m_model(new FriendsModel(bot.friendsList(), this)) {
+    auto* images = new FriendImages(this);
+    images->setSourceModel(m_model);
+    view->setModel(images);
+    Friendslist& friends = bot.friendsList();
+    connect(&friends, &Friendslist::tabEnabledChanged, this,
+            [showTab](bool enabled, bool showFirst) { showTab(enabled, showFirst); });
+    connect(&friends, &Friendslist::locationCopied, this, [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    });
+    connect(view, &QWidget::customContextMenuRequested, this, &FriendsTab::showMenu);
+    connect(view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { appendName(index.row()); });
+}
+
+QMenu* FriendsTab::menuFor(int row, QWidget* parent) {
+    Friendslist& friends = m_bot.friendsList();
+    if (row < 0 || row >= friends.rows().size()) return nullptr;
+    const QString name = friends.rows()[row].name;
+    auto* menu = new QMenu(parent);
+    menu->addAction(tr("Whisper"), this, [this, name] {
+        m_sendBox->prependText("/w " + name + ' ');
+        m_sendBox->setFocus();
+    });
+    menu->addAction(tr("Whois"), this, [this, name] { m_bot.submitTypedLine("/whois " + name); });
+    menu->addAction(tr("Refresh User"), this,
+                    [this, row] { m_bot.friendsList().requestUpdate(row); });
+    menu->addAction(tr("Promote Friend"), this,
+                    [this, name] { m_bot.friendsList().promote(name); });
+    menu->addAction(tr("Remove User"), this, [this, name] { m_bot.friendsList().remove(name); });
+    menu->addSeparator();
+    menu->addAction(tr("Refresh All"), this, [this] { m_bot.friendsList().requestList(); });
+    return menu;
+}
+
+void FriendsTab::showMenu(const QPoint& pos) {
+    const QModelIndex index = m_view->indexAt(pos);
+    if (!index.isValid()) return;
+    QMenu* menu = menuFor(index.row(), m_view);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_view->viewport()->mapToGlobal(pos));
+}
+
+void FriendsTab::appendName(int row) {
+    const auto& rows = m_bot.friendsList().rows();
+    if (row < 0 || row >= rows.size()) return;
+    m_sendBox->setText(m_sendBox->text() + rows[row].name);
+}
