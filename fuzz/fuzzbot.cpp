@@ -19,6 +19,7 @@
 #include "net/logon.h"
 #include "net/realmlogon.h"
 #include "net/tcpconnection.h"
+#include "social/friendslist.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,6 +140,8 @@ void FuzzBot::reset() {
     bot.lastSeen().clear();
     bot.mail().resetState();
     bot.timedModeration().resetState();
+    bot.friendsList().ResetFriendArray();
+    bot.friendsList().clearView();
     removeFiles();
 
     // Plain values.
