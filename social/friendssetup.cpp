@@ -21,10 +21,12 @@ void FriendsSetup::wire(Bot& bot, Friendslist& friends) {
         {friends::SID_FRIENDSREMOVE, &Friendslist::onFriendsRemove},
         {friends::SID_FRIENDSPOSITION, &Friendslist::onFriendsPosition},
     };
-    for (const auto& [id, receive] : handlers)
-        bot.dispatcher().setHandler(id, [&friends, receive](Packet&, const QByteArray& message) {
+    for (const auto& handler : handlers) {
+        const Receive receive = handler.second;
+        bot.dispatcher().setHandler(handler.first, [&friends, receive](Packet&, const QByteArray& message) {
             return (friends.*receive)(message.mid(kHeaderSize));
         });
+    }
     QObject::connect(&bot.connection(), &TCPConnection::friendsCleared, &friends,
                      [&friends] { friends.clearView(); });
     bot.windowText().setCaptionSource(WindowText::FriendsTab, [&friends] {
