@@ -31,7 +31,7 @@ TEST(WindowText, TabClickAsksTheTabsSource) {
     TestBot t;
     WindowText& text = t->windowText();
     QSignalSpy captions(&text, &WindowText::captionChanged);
-    text.tabSelected(WindowText::FriendsTab); // no source yet: unchanged
+    text.tabSelected(WindowText::ClanTab); // no source: unchanged
     EXPECT_EQ(text.caption(), "Tarrow");
     text.setCaptionSource(WindowText::FriendsTab, [] {
         return WindowText::friendsCaption({"a", "offline"});
