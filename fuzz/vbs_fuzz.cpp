@@ -20,15 +20,17 @@ public:
 } // namespace
 
 // Arbitrary text as a script: compiling and running it must never crash, whatever it
-// does. A step budget, a small call depth and small size limits keep every input short
-// (a step may raise and catch an error, which costs a millisecond under the sanitizers).
+// does. A step budget, a small call depth and small size limits keep every input short:
+// a step may raise and catch an error, which costs about a millisecond under the
+// sanitizers, so 1000 steps bound an input to about a second. (With 5000 the target ran a
+// third as fast, and reached no more code in the same time.)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     vbs::Engine engine;
     engine.setTimeBudget(std::chrono::milliseconds(0));
-    engine.setStepLimit(5000);
+    engine.setStepLimit(1000);
     engine.setMaxCallDepth(32);
     engine.interpreter().setMaxStringLength(1 << 16);
     engine.interpreter().setMaxArrayElements(1 << 14);
