@@ -102,6 +102,19 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_friendsPort = std::make_unique<BotFriendsPort>(*this);
     m_friends = std::make_unique<Friendslist>(*m_friendsPort);
     FriendsSetup::wire(*this, *m_friends);
+    setUpActions();
+}
+
+// The operations that menus, keys, the tray and the terminal offer by name.
+void Bot::setUpActions() {
+    m_actions.set(BotAction::Connect, [this] { m_connection->Connect(); });
+    m_actions.set(BotAction::Disconnect, [this] { m_connection->disconnectCommand(); });
+    m_actions.set(BotAction::LoadUsers, [this] { m_users->LoadUsers(); });
+    m_actions.set(BotAction::LoadSafelist, [this] { m_safelist->LoadSafelist(); });
+    m_actions.set(BotAction::LoadBanlist, [this] {
+        m_banlist->LoadBanlist();
+        m_timedModeration->loadTimebans();
+    });
 }
 
 void Bot::setUpTimedModeration() {

@@ -220,6 +220,7 @@ private:
     void setUpAccess();
     void setUpBnlsAndRealm();
     void setUpTimedModeration();
+    void setUpActions();
 
     ProgramFolder m_folder;
     BotPorts m_ports;

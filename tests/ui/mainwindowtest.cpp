@@ -171,25 +171,29 @@ TEST(MainWindow, WithoutATrayMinimisingKeepsTheWindowReachable) {
 
 TEST(MainWindow, TrayMenuOffersItsEntries) {
     WindowFixture f;
-    f.t->actions().set(BotAction::Connect, [] {});
     MainWindow& w = f.make();
-    EXPECT_EQ(menuTexts(w.trayMenu()),
-              (QStringList{"(Re)Connect", "Restore", "Hide Bot(Ctrl+Shift+#)", "Exit"}));
-    EXPECT_EQ(menuTexts(w.botMenu()), (QStringList{"&Connect", "Load Instance", "&Quit"}));
+    EXPECT_EQ(menuTexts(w.trayMenu()), (QStringList{"(Re)Connect", "Disconnect", "Restore",
+                                                    "Hide Bot(Ctrl+Shift+#)", "Exit"}));
+    EXPECT_EQ(menuTexts(w.botMenu()),
+              (QStringList{"&Connect", "&Disconnect", "Load Instance", "&Quit"}));
 }
 
 TEST(MainWindow, MenusOfferOnlyWhatExists) {
     WindowFixture f;
     MainWindow& w = f.make();
-    EXPECT_EQ(menuTexts(w.botMenu()), (QStringList{"Load Instance", "&Quit"}));
+    // Nothing loads scripts in this bot, so no entry offers it.
+    EXPECT_FALSE(menuTexts(w.settingsMenu()).contains("Reload &Script Files"));
     EXPECT_FALSE(w.windowMenu()->menuAction()->isVisible());
-    EXPECT_EQ(menuTexts(w.trayMenu()), (QStringList{"Restore", "Hide Bot(Ctrl+Shift+#)", "Exit"}));
+    f.t->actions().set(BotAction::ReloadScripts, [] {});
+    MainWindow& again = f.make();
+    EXPECT_TRUE(menuTexts(again.settingsMenu()).contains("Reload &Script Files"));
 }
 
 TEST(MainWindow, LoadInstanceAndEditFilesGoToTheShell) {
     WindowFixture f;
     MainWindow& w = f.make();
-    w.botMenu()->actions().at(0)->trigger(); // Load Instance
+    for (QAction* a : w.botMenu()->actions())
+        if (a->text() == "Load Instance") a->trigger();
     ASSERT_EQ(f.shell.started.size(), 1u);
     EXPECT_EQ(f.shell.started[0].arguments, (QStringList{"--dir", f.t.dir()}));
     QMenu* files = nullptr;
