@@ -2,6 +2,7 @@
 
 #include "ui/friendstab.h"
 
+#include "access/outgoingqueueport.h"
 #include "core/bot.h"
 #include "core/news.h"
 #include "ui/aboutbox.h"
@@ -131,7 +132,9 @@ MainWindow::MainWindow(Bot& bot, UiPorts ports, QWidget* parent)
         m_tray->hide();
         for (QWidget* w :
              {static_cast<QWidget*>(m_profileDialog.data()),
-              static_cast<QWidget*>(m_aboutBox.data()), static_cast<QWidget*>(m_splash)})
+              static_cast<QWidget*>(m_aboutBox.data()), static_cast<QWidget*>(m_splash),
+              static_cast<QWidget*>(m_optionsDialog.data()),
+              static_cast<QWidget*>(m_userEditor.data())})
             if (w) w->close();
     });
     connect(&m_bot, &Bot::channelMembersChanged, this, &MainWindow::setChannelModel);
@@ -199,7 +202,8 @@ void MainWindow::buildMenus() {
     m_settingsMenu = menuBar()->addMenu(tr("S&ettings"));
     addAction(m_settingsMenu, tr("&Profiles"), QKeySequence(Qt::CTRL | Qt::Key_P),
               [this] { openProfiles(); });
-    // "&Options" (Ctrl+O) joins here with the options dialog.
+    addAction(m_settingsMenu, tr("&Options"), QKeySequence(Qt::CTRL | Qt::Key_O),
+              [this] { openOptions(); });
     addAction(m_settingsMenu, tr("&Reload All"), {}, [this] { m_bot.lifecycle().ReloadAll(); });
     addAction(m_settingsMenu, tr("S&ave All"), {}, [this] { m_bot.lifecycle().SaveAll(); });
     if (actions.has(BotAction::ReloadScripts))
@@ -231,10 +235,9 @@ void MainWindow::buildMenus() {
                   botAction(BotAction::LoadBanlist));
     addAction(files, tr("Reload Profile"), {}, [this] { m_bot.profiles().reloadConfig(); });
 
-    // "&User DB" (Ctrl+U) comes here with the user database editor. The menu stays out
-    // of the bar while it is empty: whoever adds an entry makes its menuAction() visible.
     m_windowMenu = menuBar()->addMenu(tr("&Window"));
-    m_windowMenu->menuAction()->setVisible(false);
+    addAction(m_windowMenu, tr("&User DB"), QKeySequence(Qt::CTRL | Qt::Key_U),
+              [this] { openUserEditor(); });
 
     m_helpMenu = menuBar()->addMenu(tr("&Help"));
     addAction(m_helpMenu, tr("&About"), {}, [this] { openAbout(); });
@@ -315,6 +318,9 @@ void MainWindow::showChannelMenu(const QPoint& pos) {
         m_sendBox->prependText("/w " + name + ' ');
         m_sendBox->setFocus();
     });
+    addAction(&menu, tr("Stats"), {}, [this, name] { m_bot.queuePort().queueAdd("/stats " + name, 2); });
+    addAction(&menu, tr("Add to Friends List"), {},
+              [this, name] { m_bot.queuePort().queueAdd("/f add " + name, 1); });
     menu.exec(m_channelList->viewport()->mapToGlobal(pos));
 }
 
@@ -368,7 +374,10 @@ void MainWindow::restoreFromTray() {
 }
 
 void MainWindow::hideForKey() {
-    if (m_profileDialog) m_profileDialog->hide();
+    for (QWidget* dialog : {static_cast<QWidget*>(m_profileDialog.data()),
+                            static_cast<QWidget*>(m_optionsDialog.data()),
+                            static_cast<QWidget*>(m_userEditor.data())})
+        if (dialog) dialog->hide();
     if (m_hideKey.canPoll()) {
         hide();
         return;
@@ -463,6 +472,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::openProfiles() {
     if (!m_profileDialog) m_profileDialog = new ProfileDialog(m_bot, this);
     m_profileDialog->open();
+}
+
+void MainWindow::openOptions() {
+    if (!m_optionsDialog) m_optionsDialog = new OptionsDialog(m_bot, *m_ports.shell, this);
+    m_optionsDialog->open();
+}
+
+void MainWindow::openUserEditor() {
+    if (!m_userEditor) m_userEditor = new UserEditor(m_bot, this);
+    m_userEditor->open();
 }
 
 void MainWindow::openRps() { m_rpsWindow->openWindow(); }

@@ -3,7 +3,9 @@
 #include "core/hidekey.h"
 #include "core/shellactions.h"
 #include "ui/aboutbox.h"
+#include "ui/optionsdialog.h"
 #include "ui/profiledialog.h"
+#include "ui/usereditor.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -59,6 +61,10 @@ public:
     // Shows or hides the friends (1) and clan (2) tabs, as the connection reveals them.
     void setTabShown(int tab, bool shown);
     void openProfiles();
+    // The options dialog (Ctrl+O) and the user database editor (Ctrl+U); neither blocks
+    // the window.
+    void openOptions();
+    void openUserEditor();
     void openAbout();
     // The rock-paper-scissors window (made on first use).
     void openRps();
@@ -80,6 +86,8 @@ public:
     QMenu* helpMenu() const { return m_helpMenu; }
     QAction* chatGuiAction() const { return m_chatGuiAction; }
     ProfileDialog* profileDialog() const { return m_profileDialog; }
+    OptionsDialog* optionsDialog() const { return m_optionsDialog; }
+    UserEditor* userEditor() const { return m_userEditor; }
     HideKey& hideKey() { return m_hideKey; }
     // The last state other than minimised, restored from the tray.
     Qt::WindowStates lastWindowState() const { return m_lastState; }
@@ -128,6 +136,8 @@ private:
     QMenu* m_helpMenu = nullptr;
     QAction* m_chatGuiAction = nullptr;
     QPointer<ProfileDialog> m_profileDialog;
+    QPointer<OptionsDialog> m_optionsDialog;
+    QPointer<UserEditor> m_userEditor;
     QPointer<AboutBox> m_aboutBox;
     RpsWindow* m_rpsWindow = nullptr;
     SplashWindow* m_splash = nullptr;

@@ -183,7 +183,6 @@ TEST(MainWindow, MenusOfferOnlyWhatExists) {
     MainWindow& w = f.make();
     // Nothing loads scripts in this bot, so no entry offers it.
     EXPECT_FALSE(menuTexts(w.settingsMenu()).contains("Reload &Script Files"));
-    EXPECT_FALSE(w.windowMenu()->menuAction()->isVisible());
     f.t->actions().set(BotAction::ReloadScripts, [] {});
     MainWindow& again = f.make();
     EXPECT_TRUE(menuTexts(again.settingsMenu()).contains("Reload &Script Files"));
