@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "app/consolemenu.h"
+
 #include <QCoreApplication>
 
 CommandLine::CommandLine()
@@ -18,7 +20,10 @@ CommandLine::CommandLine()
                            "XDG_DATA_HOME is set)."),
             QStringLiteral("folder")) {
     m_parser.setApplicationDescription(
-        QStringLiteral("Tarrow, a channel-operator bot for Battle.net chat."));
+        QStringLiteral("Tarrow, a channel-operator bot for Battle.net chat.\n\n"
+                       "In the terminal (--console) the window's menu operations are keys and "
+                       "lines that begin with \"//\":\n") +
+        ConsoleMenu::helpText());
     m_parser.addOption(m_console);
     m_parser.addOption(m_service);
     m_parser.addOption(m_dir);

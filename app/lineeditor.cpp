@@ -21,7 +21,8 @@ bool escapeComplete(const QByteArray& seq) {
     if (seq.size() < 2)
         return false;
     if (seq[1] == '[') {
-        if (seq.size() < 3)
+        // The Linux console's F1 to F5 are "ESC [ [" and a letter.
+        if (seq.size() < 3 || (seq.size() == 3 && seq[2] == '['))
             return false;
         const char last = seq.back();
         return (last >= 0x40 && last <= 0x7E);
@@ -29,6 +30,27 @@ bool escapeComplete(const QByteArray& seq) {
     if (seq[1] == 'O')
         return seq.size() >= 3;
     return true;
+}
+
+// The function key a sequence stands for, 0 for none. Terminals send F1 to F4 as
+// "ESC O P" to "ESC O S" (xterm) or "ESC [ 11~" to "ESC [ 14~" (rxvt), F5 on as
+// "ESC [ 15~" and up (with gaps), and the Linux console F1 to F5 as "ESC [ [ A" to "E".
+int functionKey(const QString& key) {
+    static const char* const kSequences[][3] = {
+        {"\x1bOP", "\x1b[11~", "\x1b[[A"}, {"\x1bOQ", "\x1b[12~", "\x1b[[B"},
+        {"\x1bOR", "\x1b[13~", "\x1b[[C"}, {"\x1bOS", "\x1b[14~", "\x1b[[D"},
+        {"\x1b[15~", "\x1b[[E", ""},      {"\x1b[17~", "", ""},
+        {"\x1b[18~", "", ""},             {"\x1b[19~", "", ""},
+        {"\x1b[20~", "", ""},             {"\x1b[21~", "", ""},
+        {"\x1b[23~", "", ""},             {"\x1b[24~", "", ""},
+    };
+    for (int i = 0; i < 12; ++i) {
+        for (const char* seq : kSequences[i]) {
+            if (*seq && key == QLatin1String(seq))
+                return i + 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -109,6 +131,9 @@ void LineEditor::handleKey(const QString& key, std::vector<Event>* events) {
             if (m_cursor > 0)
                 m_text.remove(--m_cursor, 1);
             return;
+        case 0x13: // Ctrl+S (the terminal's flow control is off in raw mode)
+            events->push_back({EventKind::CtrlS, {}});
+            return;
         case 0x01: // Ctrl+A
             m_cursor = 0;
             return;
@@ -127,6 +152,10 @@ void LineEditor::handleKey(const QString& key, std::vector<Event>* events) {
                 insert(key[0]);
             return;
         }
+    }
+    if (const int f = functionKey(key)) {
+        events->push_back({EventKind::FunctionKey, {}, f});
+        return;
     }
     if (key == "\x1b[A" || key == "\x1bOA")
         recall(-1);

@@ -13,10 +13,11 @@ public:
     static constexpr int kHistorySize = 100;
 
     // Enter sends CR in a raw terminal, so LF can only come from Ctrl+J.
-    enum class EventKind { Line, EndOfInput, Interrupt, CtrlJ, CtrlL };
+    enum class EventKind { Line, EndOfInput, Interrupt, CtrlJ, CtrlL, CtrlS, FunctionKey };
     struct Event {
         EventKind kind;
         QString text;
+        int functionKey = 0; // FunctionKey: 1 for F1 ... 12 for F12
     };
 
     explicit LineEditor(QString prompt = QStringLiteral("> ")) : m_prompt(std::move(prompt)) {}

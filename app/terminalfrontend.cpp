@@ -24,7 +24,7 @@ TerminalFrontEnd::TerminalFrontEnd(Bot& bot, int inputFd, int outputFd)
     : m_bot(bot), m_in(inputFd), m_out(outputFd),
       m_inputIsTerminal(inputFd != kNoInput && isatty(inputFd)),
       m_interactive(m_inputIsTerminal && isatty(outputFd)), m_renderer(isatty(outputFd)),
-      m_sendBox(bot) {
+      m_sendBox(bot), m_menu(bot) {
     connect(&m_bot.chatView(), &ChatViewModel::runAppended, this,
             [this](const ChatRun& run) { m_renderer.addRun(run); });
     connect(&m_bot.chatView(), &ChatViewModel::lineFinished, this, &TerminalFrontEnd::printLine);
@@ -121,7 +121,7 @@ void TerminalFrontEnd::onInputReady() {
         m_plainInput.remove(0, eol + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        m_sendBox.enter(QString::fromUtf8(line));
+        enterLine(QString::fromUtf8(line));
     }
 }
 
@@ -130,7 +130,7 @@ void TerminalFrontEnd::onInputEnded() {
     if (!m_interactive && !m_plainInput.isEmpty()) {
         const QString last = QString::fromUtf8(m_plainInput);
         m_plainInput.clear();
-        m_sendBox.enter(last);
+        enterLine(last);
     }
     if (m_inputIsTerminal) {
         handleEvents({{LineEditor::EventKind::EndOfInput, {}}});
@@ -146,7 +146,13 @@ void TerminalFrontEnd::handleEvents(const std::vector<LineEditor::Event>& events
     for (const LineEditor::Event& event : events) {
         switch (event.kind) {
         case LineEditor::EventKind::Line:
-            m_sendBox.enter(event.text);
+            enterLine(event.text);
+            break;
+        case LineEditor::EventKind::FunctionKey:
+            m_menu.runFunctionKey(event.functionKey);
+            break;
+        case LineEditor::EventKind::CtrlS:
+            m_menu.runCtrlS();
             break;
         case LineEditor::EventKind::CtrlJ:
             m_bot.chat().toggleJoinLeaveMessages();
@@ -160,6 +166,11 @@ void TerminalFrontEnd::handleEvents(const std::vector<LineEditor::Event>& events
             return;
         }
     }
+}
+
+void TerminalFrontEnd::enterLine(const QString& line) {
+    if (!m_menu.runLine(line))
+        m_sendBox.enter(line);
 }
 
 void TerminalFrontEnd::onSignal() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/consolemenu.h"
 #include "app/lineeditor.h"
 #include "app/terminalrenderer.h"
 #include "core/sendbox.h"
@@ -16,7 +17,8 @@ class Bot;
 // the close sequence on SIGINT and SIGTERM (and SIGHUP, unless it was ignored when the
 // process started, as nohup does). The end of a terminal's input (Ctrl+D, a hang-up)
 // closes the bot too; the end of any other input (a file, a pipe, /dev/null) does not:
-// the bot says so once and keeps running, so that it can run unattended.
+// the bot says so once and keeps running, so that it can run unattended. The window's
+// menu operations are there as keys and "//" lines (ConsoleMenu).
 class TerminalFrontEnd : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ private:
     void onSignal();
     void handleEvents(const std::vector<LineEditor::Event>& events);
     void printLine();
+    void enterLine(const QString& line);
     void write(const QByteArray& bytes);
 
     Bot& m_bot;
@@ -47,6 +50,7 @@ private:
     TerminalRenderer m_renderer;
     LineEditor m_editor;
     SendBox m_sendBox; // typed lines follow the desktop send box's rules
+    ConsoleMenu m_menu;
     QByteArray m_plainInput; // not interactive: bytes of a line not yet ended
     std::unique_ptr<QSocketNotifier> m_inputNotifier;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;

@@ -73,3 +73,37 @@ TEST(LineEditor, GarbageNeverBreaksIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LineEditor, FunctionKeysOfTheCommonTerminals) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int key;
+    };
+    const Case cases[] = {
+        {"xterm F1", "\x1bOP", 1},        {"xterm F2", "\x1bOQ", 2},
+        {"rxvt F1", "\x1b[11~", 1},       {"rxvt F2", "\x1b[12~", 2},
+        {"console F1", "\x1b[[A", 1},     {"console F2", "\x1b[[B", 2},
+        {"F3", "\x1bOR", 3},              {"F5", "\x1b[15~", 5},
+        {"F6 after the gap", "\x1b[17~", 6}, {"F12", "\x1b[24~", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineEditor editor;
+        const auto events = editor.feed("ab" + c.bytes + "c");
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, Kind::FunctionKey);
+        EXPECT_EQ(events[0].functionKey, c.key);
+        EXPECT_EQ(editor.text(), "abc"); // nothing of the sequence typed
+    }
+    // Cursor keys are still cursor keys, Ctrl+S an event of its own.
+    LineEditor editor;
+    const auto events = editor.feed("ab\x1b[D\x13X");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::CtrlS);
+    EXPECT_EQ(editor.text(), "aXb");
+}
+
+} // namespace
