@@ -141,7 +141,8 @@ QWidget* OptionsDialog::buildPage(const QString& page) {
             m_edits[id] = edit;
             auto* label = new QLabel(tr(c.caption), widget);
             label->setBuddy(edit);
-            if (c.kind == Kind::Text && QString::fromUtf8(c.caption).size() > 14) {
+            // Texts get the frame's whole width, under their caption.
+            if (c.kind == Kind::Text) {
                 grid->addWidget(label, row, 0, 1, 2);
                 grid->addWidget(edit, row + 1, 0, 1, 2);
             } else {
@@ -188,8 +189,10 @@ void OptionsDialog::open() {
 void OptionsDialog::modelToWidgets() {
     for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it)
         it.value()->setChecked(m_model.check(it.key()));
-    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         it.value()->setText(m_model.text(it.key()));
+        it.value()->setCursorPosition(0); // a long message shows its beginning
+    }
     for (auto it = m_options.cbegin(); it != m_options.cend(); ++it) {
         QButtonGroup* group = it.value();
         // An exclusive group cannot be cleared: a setting no option stands for shows none.

@@ -1,7 +1,8 @@
 // Renders the desktop front end with sample content into PNG files:
 //   tarrow_uishots OUTDIR
-// writes mainwindow.png, friends.png, friendsmenu.png, profiles.png, traymenu.png,
-// about.png, rps.png and splash.png. The bot runs in a temporary folder with a sample
+// writes mainwindow.png, friends.png, friendsmenu.png, profiles.png, options-ops.png,
+// options-general.png, options-advanced.png, usereditor.png, traymenu.png, about.png,
+// rps.png and splash.png. The bot runs in a temporary folder with a sample
 // profile and no network.
 #include "core/bot.h"
 #include "core/httpfetch.h"
@@ -12,15 +13,19 @@
 #include "ui/aboutbox.h"
 #include "ui/friendstab.h"
 #include "ui/mainwindow.h"
+#include "ui/optionsdialog.h"
 #include "ui/profiledialog.h"
 #include "ui/rpswindow.h"
 #include "ui/sendboxwidget.h"
 #include "ui/splashwindow.h"
+#include "ui/usereditor.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
 #include <QMenu>
 #include <QStringListModel>
 #include <QTabWidget>
@@ -72,8 +77,18 @@ int main(int argc, char** argv) {
     profile.close();
     QFile settings(home.path() + "/settings.ini");
     if (settings.open(QIODevice::WriteOnly))
-        settings.write("[Options]\r\nProfile=Main.ini\r\nGetNews=True\r\n");
+        settings.write("[Options]\r\nProfile=Main.ini\r\nGetNews=True\r\nBackupChannel=Op Backup\r\n"
+                       "[GreetIdle]\r\nGreetMsg=Welcome to ^C, ^U!\r\n"
+                       "IdleMsg=/me is ^B, running on ^G\r\nIdleOn?=True\r\nIdleTime=300000\r\n"
+                       "[Ops]\r\nKoY=True\r\nKoYK=True\r\nPeonban=True\r\n"
+                       "[Clan]\r\nAutoSafeTag=Trw\r\n");
     settings.close();
+    QFile users(home.path() + "/users.txt");
+    if (users.open(QIODevice::WriteOnly))
+        users.write("\"Ulric\",999,\"\",\"Chieftain\"\r\n\"Kestrel\",100,\"D\",\"Shaman\"\r\n"
+                    "\"Beren@USEast\",70,\"\",\"Grunt\"\r\n\"mira\",40,\"\",\"Peon\"\r\n"
+                    "\"Oswin\",60,\"D\",\"Grunt\"\r\n\"Thane_of_Ash\",20,\"\",\"\"\r\n");
+    users.close();
 
     SystemClock clock;
     QtTimerFactory timers;
@@ -137,6 +152,23 @@ int main(int argc, char** argv) {
     wait(200);
     save(window.profileDialog(), out + "/profiles.png");
     window.profileDialog()->close();
+
+    // The options dialog, page by page.
+    window.openOptions();
+    OptionsDialog* options = window.optionsDialog();
+    for (int page = 0; page < options->pageList()->count(); ++page) {
+        options->pageList()->setCurrentRow(page);
+        wait(200);
+        save(options, out + "/options-" + options->pageList()->item(page)->text().toLower() + ".png");
+    }
+    options->close();
+
+    // The user database editor with Kestrel selected.
+    window.openUserEditor();
+    window.userEditor()->model().select(1);
+    wait(200);
+    save(window.userEditor(), out + "/usereditor.png");
+    window.userEditor()->close();
 
     window.trayMenu()->popup(window.geometry().center());
     wait(200);
