@@ -296,7 +296,13 @@ void MainWindow::showChannelMenu(const QPoint& pos) {
     if (!index.isValid()) return;
     const QString name = index.siblingAtColumn(0).data(Qt::DisplayRole).toString();
     if (name.isEmpty()) return;
-    QMenu menu(this);
+    QMenu* menu = channelMenuFor(name, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_channelList->viewport()->mapToGlobal(pos));
+}
+
+QMenu* MainWindow::channelMenuFor(const QString& name, QWidget* parent) {
+    auto* menu = new QMenu(parent);
     static const char* const kCommands[][2] = {
         {"Ban", "/ban "},
         {"Kick", "/kick "},
@@ -311,17 +317,18 @@ void MainWindow::showChannelMenu(const QPoint& pos) {
     };
     for (const auto& command : kCommands) {
         const QString line = QLatin1String(command[1]) + name;
-        addAction(&menu, tr(command[0]), {}, [this, line] { m_bot.submitTypedLine(line); });
+        addAction(menu, tr(command[0]), {}, [this, line] { m_bot.submitTypedLine(line); });
     }
-    menu.addSeparator();
-    addAction(&menu, tr("Whisper"), {}, [this, name] {
+    menu->addSeparator();
+    addAction(menu, tr("Whisper"), {}, [this, name] {
         m_sendBox->prependText("/w " + name + ' ');
         m_sendBox->setFocus();
     });
-    addAction(&menu, tr("Stats"), {}, [this, name] { m_bot.queuePort().queueAdd("/stats " + name, 2); });
-    addAction(&menu, tr("Add to Friends List"), {},
+    addAction(menu, tr("Stats"), {},
+              [this, name] { m_bot.queuePort().queueAdd("/stats " + name, 2); });
+    addAction(menu, tr("Add to Friends List"), {},
               [this, name] { m_bot.queuePort().queueAdd("/f add " + name, 1); });
-    menu.exec(m_channelList->viewport()->mapToGlobal(pos));
+    return menu;
 }
 
 void MainWindow::onTitleChanged(const QString& title) {

@@ -92,6 +92,10 @@ public:
     // The last state other than minimised, restored from the tray.
     Qt::WindowStates lastWindowState() const { return m_lastState; }
 
+    // The channel list's menu for one member (the caller owns it): the moderation
+    // commands as console lines, a whisper, stats and a friend request.
+    QMenu* channelMenuFor(const QString& name, QWidget* parent);
+
     // The key handling of the window, in its order: the scripts' key event, the hide
     // key, Ctrl+J, Ctrl+L, Ctrl+S. True when the key was used up.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);

@@ -5,6 +5,7 @@
 #include "net/nettesthelpers.h"
 #include "net/tcpconnection.h"
 #include "support/fakeports.h"
+#include "support/fakequeue.h"
 #include "support/loopbackconnection.h"
 #include "support/testbot.h"
 #include "testserver/chatserver.h"
@@ -233,6 +234,32 @@ TEST(MainWindowMenus, TheDialogsHideWithTheWindowAndCloseWithIt) {
     emit f.t->closing();
     EXPECT_FALSE(w.optionsDialog()->isVisible());
     EXPECT_FALSE(w.userEditor()->isVisible());
+}
+
+TEST(MainWindowMenus, ChannelMenuRunsCommandsAndQueuesStatsAndFriendRequests) {
+    MenusFixture f;
+    FakeQueue queue;
+    f.t->setQueuePort(&queue);
+    QStringList typed;
+    f.t->setTypedLineHandler([&typed](const QString& line) { typed << line; });
+    MainWindow& w = f.make();
+    std::unique_ptr<QMenu> menu(w.channelMenuFor("Kestrel", &w));
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"Ban", "Kick", "Squelch", "Unsquelch", "Safelist", "Shitlist",
+                                  "Designate", "Op", "Whois", "WC3 Invite", "Whisper", "Stats",
+                                  "Add to Friends List"}));
+    entry(menu.get(), "Ban")->trigger();
+    entry(menu.get(), "WC3 Invite")->trigger();
+    EXPECT_EQ(typed, (QStringList{"/ban Kestrel", "/invite Kestrel"}));
+    entry(menu.get(), "Stats")->trigger();
+    entry(menu.get(), "Add to Friends List")->trigger();
+    EXPECT_EQ(queue.queued, (QList<FakeQueue::Entry>{{"/stats Kestrel", 2}, {"/f add Kestrel", 1}}));
+    w.sendBox()->lineEdit()->setText("hello");
+    entry(menu.get(), "Whisper")->trigger();
+    EXPECT_EQ(w.sendBox()->lineEdit()->text(), "/w Kestrel hello");
+    f.t->setQueuePort(nullptr);
 }
 
 // F1 and F2 against the practice server: the bot logs on, joins its home channel, and
