@@ -141,6 +141,25 @@ TEST(OptionsDialogModel, EveryOptionGroupRoundTripsItsKeys) {
     }
 }
 
+TEST(OptionsDialogModel, EveryOptionOfEveryGroupComesBackAfterARestart) {
+    for (const auto& c : OptionsDialogModel::controls()) {
+        if (c.kind != OptionsDialogModel::Kind::Choice) continue;
+        const int count = int(OptionsDialogModel::options(c).size());
+        for (int option = 0; option < count; ++option) {
+            SCOPED_TRACE(std::string(c.id) + " option " + std::to_string(option));
+            OptionsFixture f;
+            if (f.model.choice(c.id) == option) { // start from another option
+                f.model.setChoice(c.id, (option + 1) % count);
+                ASSERT_EQ(f.model.save(), "");
+                f.model.open();
+            }
+            f.model.setChoice(c.id, option);
+            ASSERT_EQ(f.model.save(), "");
+            EXPECT_EQ(f.reload().model->choice(c.id), option);
+        }
+    }
+}
+
 TEST(OptionsDialogModel, OptionGroupsSelectTheOptionOfTheSettings) {
     OptionsFixture f;
     f.t.writeFile("settings.ini", "[Ops]\r\nKoYK=False\r\nKoYB=True\r\nQTPun=3\r\nPeonbanBan=True\r\n"
