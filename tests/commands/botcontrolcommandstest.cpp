@@ -418,3 +418,31 @@ TEST(ChatCommands, SayAndKill) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClanCommands, TheClanChannelOpensAndClosesAndTheRestWaits) {
+    struct Case {
+        const char* line;
+        QList<FakeQueue::Entry> queued;
+    };
+    const Case cases[] = {
+        {".clan private", {{"/clan private", 4},
+                           {"The clan channel is now private and only clan members may enter.", 1}}},
+        {".c pub", {{"/clan public", 2}, {"The clan channel is now public and anyone can enter.", 1}}},
+        {".clan Private", {}}, // the words are case-sensitive
+        {"/clan motd Hello all", {{"/clan motd Hello all", 1}}}, // the console's own server command
+        {".crank bob 2", {{"Clan commands are not available yet.", 1}}},
+        {".profile bob", {{"Profile requests are not available yet.", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ControlBot w;
+        const bool console = c.line[0] == '/';
+        w->commands().DispatchCommand(c.line, console ? w->botName() : "Chief", console, false,
+                                      false, false);
+        EXPECT_EQ(w.queue.queued, c.queued);
+    }
+}
+
+} // namespace

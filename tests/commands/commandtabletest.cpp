@@ -167,7 +167,7 @@ const Row kRows[] = {
     {"say", "hello", "^Q1 (At says: )?hello$"},
     {"kill", "bob", "^Q1 /me blasts bob's head off\\.$"},
     // Clan and profiles, not available yet.
-    {"clan c", "private", R"(^Q1 Clan commands are not available yet\.$)"},
+    {"clan c", "priv", R"(^Q4 /clan private\nQ1 The clan channel is now private and only clan members may enter\.$)"},
     {"crank", "bob grunt", "^Q1 Clan commands"},
     {"cremove crem", "bob", "^Q1 Clan commands"},
     {"cinfo", "bob", "^Q1 Clan commands"},
