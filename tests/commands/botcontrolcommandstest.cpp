@@ -227,6 +227,20 @@ TEST(BotControlCommands, RejoinAndHomeSendTheJoinMessages) {
     EXPECT_EQ(bnet.takeWritten(), QByteArray("\xFF\x0C\x12\x00\x02\x00\x00\x00Home Base\0", 18));
 }
 
+TEST(BotControlCommands, GameListAsksTheRealmWhileItIsConnected) {
+    ControlBot w;
+    EXPECT_EQ(w.say("gamelist", "Twenty"), QStringList{});
+    MemoryConnection& mcp = w.t.socket("sckMCP");
+    EXPECT_EQ(mcp.takeWritten(), QByteArray());
+    mcp.connectToHost("127.0.0.1", 6113);
+    mcp.accept();
+    mcp.takeWritten();
+    w->settings().CommandMode = 1;
+    EXPECT_EQ(w.say("gamelist", "Twenty"), QStringList{});
+    // MCP_GAMELIST: WORD 1, DWORD 0, an empty string, after its length and id.
+    EXPECT_EQ(mcp.takeWritten(), QByteArray("\x0A\x00\x05\x01\x00\x00\x00\x00\x00\x00", 10));
+}
+
 TEST(InfoCommands, Replies) {
     ControlBot w;
     w->settings().CommandMode = 2;
@@ -367,6 +381,12 @@ TEST(GreetIdleCommands, SwitchesTimeAndTexts) {
     EXPECT_EQ(w.setting("GreetIdle", "IdleMsg"), "Come   and play");
     EXPECT_EQ(w.setting("GreetIdle", "IdleOn?"), "True"); // from "idle 1", not from setidle
     EXPECT_EQ(w.say("idlemsg", "Boss"), QStringList{});
+    // The idle timer says it: 45 seconds round up to two 30-second ticks.
+    w.queue.queued.clear();
+    w.t.timers().advance(59000);
+    EXPECT_EQ(w.queue.lines(), QStringList{});
+    w.t.timers().advance(1000);
+    EXPECT_EQ(w.queue.lines(), QStringList{"Come   and play"});
 
     w->settings().GreetOn = false;
     EXPECT_EQ(w.say("greetmsg Hi ^U", "Boss"), QStringList{"Greet message set and enabled."});
