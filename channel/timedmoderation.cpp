@@ -130,6 +130,25 @@ QString TimedModeration::ExpandGreetVariables(const QString& text, const QString
     return out;
 }
 
+bool TimedModeration::writeGreetIdle(const char* key, const QString& value) {
+    QString error;
+    if (m_bot.WriteIni(QStringLiteral("GreetIdle"), QLatin1String(key), value,
+                       QStringLiteral("settings.ini"), &error))
+        return true;
+    m_bot.AddChat("Error writing settings.ini: " + error, Color::Orange);
+    return false;
+}
+
+bool TimedModeration::SetGreetMessage(const QString& text) {
+    m_bot.settings().GreetMsg = text;
+    return writeGreetIdle("GreetMsg", text);
+}
+
+bool TimedModeration::SetIdleMessage(const QString& text) {
+    m_bot.settings().IdleMsg = text;
+    return writeGreetIdle("IdleMsg", text);
+}
+
 void TimedModeration::GreetUser(const QString& name, std::uint32_t ping, int access) {
     const BotSettings& s = m_bot.settings();
     if (m_bot.channel().FloodMode > 0 || !s.GreetOn || s.CommandMode == 0)

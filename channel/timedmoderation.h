@@ -29,6 +29,10 @@ public:
     void IdleTick();
     void GreetUser(const QString& name, std::uint32_t ping, int access);
     QString ExpandGreetVariables(const QString& text, const QString& user, std::uint32_t ping) const;
+    // Store the text and write it to settings.ini ([GreetIdle] GreetMsg, IdleMsg); false
+    // when the file could not be written (said in the chat view).
+    bool SetGreetMessage(const QString& text);
+    bool SetIdleMessage(const QString& text);
     // Each answers whether it punished the speaker (the line is then not a command).
     bool CheckQuietTime(const QString& speaker, const QString& text);
     bool CheckYell(const QString& speaker, const QString& text);
@@ -55,6 +59,7 @@ public:
 
 private:
     void queue(const QString& line, int priority);
+    bool writeGreetIdle(const char* key, const QString& value);
     void timebanTick();
     void idleRemoval();
     // Writes the file when the table changed since the last write.

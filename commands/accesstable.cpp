@@ -17,7 +17,8 @@ const Level kBuiltIn[] = {
     {900, "cls clearscreen minimize restore maximize hide show"},
     {100, "rr reloadsettings reloadranks rset reloadset rshaman rotateshaman vbscript vbs script "
           "scripting createclan toggleinvite acceptinvite declineinvite opsmode ops commandmode "
-          "quit settrig settrigger reconnect rc setname setpass setkey setexpkey reloadscript rs "
+          "quit settrig settrigger reconnect rc connect disconnect setname setpass setkey "
+          "setexpkey reloadscript rs "
           "play stop fos next previous prev pause shuffle repeat setvol sv volume playnum "
           "loadwinamp usewinamp loaditunes useitunes"},
     {90, "floodmode f flood floodprotect efp dp forwardwhisper fw crank cremove crem mailall "
@@ -69,6 +70,13 @@ bool isVersionWord(const QString& word) {
 } // namespace
 
 AccessTable::AccessTable(Bot& bot) : m_bot(bot) {}
+
+QStringList AccessTable::builtInWords() {
+    QStringList words;
+    for (const Level& level : kBuiltIn)
+        words += QString::fromLatin1(level.words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words;
+}
 
 int AccessTable::builtInAccess(const QString& word) {
     return builtInTable().value(word, 0);

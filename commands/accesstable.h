@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class Bot;
 
@@ -23,6 +24,8 @@ public:
 
     // The built-in required access of a word; 0 for words not in the table.
     static int builtInAccess(const QString& word);
+    // Every word of the built-in table, highest access first.
+    static QStringList builtInWords();
 
 private:
     Bot& m_bot;

@@ -2,8 +2,12 @@
 
 void CommandRegistry::add(Set set, const QStringList& words, Handler handler) {
     SetHandlers& handlers = m_sets[size_t(set)];
-    for (const QString& word : words)
+    QStringList lowered;
+    for (const QString& word : words) {
         handlers.byWord[word.toLower()].push_back(handler);
+        lowered.append(word.toLower());
+    }
+    handlers.commands.push_back(lowered);
 }
 
 void CommandRegistry::addFallback(Set set, Handler handler) {

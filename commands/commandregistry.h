@@ -34,11 +34,14 @@ public:
     QString runScriptHook(CommandContext& ctx) const;
 
     bool handles(Set set, const QString& word) const;
+    // The word lists of a set as they were added, each a command with its aliases.
+    const std::vector<QStringList>& commands(Set set) const { return m_sets[size_t(set)].commands; }
 
 private:
     struct SetHandlers {
         QHash<QString, std::vector<Handler>> byWord;
         std::vector<Handler> fallbacks;
+        std::vector<QStringList> commands;
     };
     std::array<SetHandlers, 4> m_sets;
     Handler m_scriptHook;

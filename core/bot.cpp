@@ -20,13 +20,19 @@
 #include "channel/protectioncommands.h"
 #include "channel/sendqueueport.h"
 #include "channel/timedmoderation.h"
+#include "commands/botcontrolcommands.h"
+#include "commands/chatcommands.h"
+#include "commands/clancommands.h"
 #include "commands/commanddispatcher.h"
 #include "commands/corecommands.h"
+#include "commands/greetidlecommands.h"
+#include "commands/infocommands.h"
 #include "commands/lastseencommands.h"
 #include "commands/mailbox.h"
 #include "commands/mailcommands.h"
 #include "commands/mediacommands.h"
 #include "commands/moderationcommands.h"
+#include "commands/usercommands.h"
 #include "game/rpsgame.h"
 #include "media/mprisplayer.h"
 #include "net/bnetdispatcher.h"
@@ -200,6 +206,12 @@ void Bot::setUpAccess() {
     m_mail = std::make_unique<MailBox>(*this);
     MailCommands::registerWith(*this);
     MediaCommands::registerWith(*this);
+    UserCommands::registerWith(*this);
+    InfoCommands::registerWith(*this);
+    BotControlCommands::registerWith(*this);
+    ChatCommands::registerWith(*this);
+    GreetIdleCommands::registerWith(*this);
+    ClanCommands::registerWith(*this);
 
     using Step = Lifecycle::LoadStep;
     using Save = Lifecycle::SaveStep;

@@ -14,6 +14,12 @@ enum class BotAction {
     LoadUsers,
     LoadSafelist,
     LoadBanlist, // the banlist and the tag bans
+    UnloadScripts, // the scripts' close event, then the engine stops
+    // The main window, as the window commands move it.
+    MinimizeWindow,
+    RestoreWindow, // normal size, shown, the notification-area icon off
+    HideWindow,
+    ShowWindow,
 };
 
 class BotActions {

@@ -128,8 +128,10 @@ void Profiles::LoadProfile(const QString& name) {
     m_bot.AddChat("Config file loaded (" + shownPath + ")", Color::Silver);
 }
 
-void Profiles::SaveProfile(const ProfileFields& f, const QString& curProfile) {
+bool Profiles::SaveProfile(const ProfileFields& f, const QString& curProfile) {
+    bool ok = true;
     const auto failed = [&](int number, const QString& description) {
+        ok = false;
         m_bot.AddChat(",; Error Saving Profile(" + curProfile + ") #" + QString::number(number) +
                           " - " + description,
                       Color::White);
@@ -151,7 +153,7 @@ void Profiles::SaveProfile(const ProfileFields& f, const QString& curProfile) {
     QString error;
     if (!IniDocument::load(path, &doc, &error)) {
         failed(75, error);
-        return;
+        return false;
     }
     const auto write = [&](const char* key, const QString& value) {
         if (!isSecretKey(QLatin1String(key)) || value.isEmpty() || SecretBox::isProtected(value)) {
@@ -183,7 +185,7 @@ void Profiles::SaveProfile(const ProfileFields& f, const QString& curProfile) {
     write("HideKey", f.HideKey);
     if (!doc.save(path, &error, true)) {
         failed(75, error);
-        return;
+        return false;
     }
 
     ConnectionProfile& p = m_bot.profile();
@@ -203,6 +205,7 @@ void Profiles::SaveProfile(const ProfileFields& f, const QString& curProfile) {
         p.HideKey = f.HideKey[0].unicode();
 
     m_bot.AddChat("Profile saved (" + curProfile + ")", Color::Silver);
+    return ok;
 }
 
 void Profiles::renamed(const QString& from, const QString& to) {
@@ -216,10 +219,10 @@ void Profiles::renamed(const QString& from, const QString& to) {
                    QLatin1String(SettingsFile::kFileName));
 }
 
-void Profiles::saveActive() {
+bool Profiles::saveActive() {
     if (m_activeName.isEmpty())
-        return;
-    SaveProfile(fieldsFromProfile(), m_activeName);
+        return false;
+    return SaveProfile(fieldsFromProfile(), m_activeName);
 }
 
 ProfileFields Profiles::fieldsFromProfile() const {

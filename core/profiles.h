@@ -43,11 +43,12 @@ public:
     // Loads the profile that [Options] Profile names.
     void reloadConfig();
     // Writes the fields to profiles/<curProfile> (".ini" added when missing) and takes
-    // some of them into the active profile at once.
-    void SaveProfile(const ProfileFields& fields, const QString& curProfile);
+    // some of them into the active profile at once. False when the file was not written
+    // (the reason is in the chat view).
+    bool SaveProfile(const ProfileFields& fields, const QString& curProfile);
     // Save All: the active profile, as loaded, back to its file. Does nothing while no
-    // profile is active.
-    void saveActive();
+    // profile is active (and answers false).
+    bool saveActive();
 
     // The fields as the editor shows the active profile.
     ProfileFields fieldsFromProfile() const;

@@ -1,4 +1,5 @@
 #include "testserver/demosetup.h"
+#include "access/userdatabase.h"
 #include "core/inifile.h"
 #include "core/secretbox.h"
 #include "support/testbot.h"
@@ -95,6 +96,40 @@ TEST(DemoSetup, TheBotLoadsTheDemoProfileReadyToConnect) {
     ASSERT_TRUE(storm.open(QIODevice::ReadOnly));
     EXPECT_EQ(storm.readAll(), "the owner's own file");
     EXPECT_TRUE(QFile::exists(dir.path() + "/star/starcraft.exe"));
+    // The simulated regular may use the limited commands the demo shows.
+    EXPECT_EQ(bot->users().GetAccess(DemoSetup::kRegular), DemoSetup::kRegularAccess);
+}
+
+TEST(DemoSetup, TheRegularJoinsTheOwnersUsersWithoutChangingThem) {
+    struct Case {
+        const char* what;
+        QByteArray before;
+        int owner;   // the owner's own user's access afterwards
+        int regular; // the regular's
+    };
+    const Case cases[] = {
+        {"no users.txt", {}, 0, DemoSetup::kRegularAccess},
+        {"a user without a line end", "\"Owner\",100,\"\",\"\"", 100, DemoSetup::kRegularAccess},
+        {"the regular listed already", "\"owner\",100,\"\",\"\"\r\n\"demoregular\",70,\"\",\"\"\r\n",
+         100, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        if (!c.before.isEmpty()) writeFile(dir.path() + "/users.txt", c.before);
+        QString error;
+        ASSERT_TRUE(DemoSetup(dir.path()).write("127.0.0.3", &error)) << error.toStdString();
+        ASSERT_TRUE(DemoSetup(dir.path()).write("127.0.0.3", &error)) << "twice: still one line";
+        TestBot bot(dir.path());
+        bot->lifecycle().startUp();
+        bot->lifecycle().runLoadSequence();
+        EXPECT_EQ(bot->users().GetAccess("Owner"), c.owner);
+        EXPECT_EQ(bot->users().GetAccess(DemoSetup::kRegular), c.regular);
+        EXPECT_EQ(bot->users().userCount(), c.owner ? 2 : 1);
+    }
+    const QList<QByteArray> lines = DemoSetup::regularLines("Sim");
+    EXPECT_TRUE(lines.contains(".ping Sim"));
+    EXPECT_TRUE(lines.contains(".time"));
 }
 
 } // namespace

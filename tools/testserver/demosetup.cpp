@@ -1,5 +1,7 @@
 #include "testserver/demosetup.h"
 
+#include "access/userdatabase.h"
+#include "core/filesave.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/secretbox.h"
@@ -71,6 +73,8 @@ bool DemoSetup::write(const QString& server, QString* error) const {
     settings.setValue(kOptions, QStringLiteral("Profile"), QLatin1String(kProfileFile));
     if (!settings.save(settingsPath, error)) return false;
 
+    if (!writeRegular(error)) return false;
+
     // The practice server does not check the game's files, but the bot will not log on
     // without them; real ones are never overwritten.
     for (const char* name : kHashFiles) {
@@ -87,10 +91,46 @@ bool DemoSetup::write(const QString& server, QString* error) const {
     return true;
 }
 
+// The regular with access in users.txt, unless the owner has listed that name already.
+bool DemoSetup::writeRegular(QString* error) const {
+    const QString path = ProgramFolder(m_folder).filePath(QLatin1String(UserDatabase::kFileName));
+    QFile file(path);
+    QByteArray bytes;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error) *error = QStringLiteral("cannot read %1").arg(path);
+            return false;
+        }
+        bytes = file.readAll();
+        file.close();
+    }
+    for (const QByteArray& line : bytes.split('\n')) {
+        UserRecord record;
+        QString why;
+        int code = 0;
+        if (UserDatabase::parseLine(QString::fromUtf8(line).trimmed(), &record, &why, &code) &&
+            record.name.compare(QLatin1String(kRegular), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
+    bytes += UserDatabase::formatLine(
+                 UserRecord{QLatin1String(kRegular), std::int16_t(kRegularAccess), {}, {}})
+                 .toUtf8() +
+             "\r\n";
+    return saveFileAtomically(path, bytes, error);
+}
+
+QList<QByteArray> DemoSetup::regularLines(const QByteArray& other) {
+    return {".whoami", ".time", ".ping " + other, ".seen " + other, ".users", ".help"};
+}
+
 QList<QByteArray> DemoSetup::welcomeLines(const QString& folder) {
     return {
         "Welcome to Tarrow's practice server, running on your own machine.",
         "The users here are simulated; try the bot's commands on them.",
+        QByteArray(kRegular) + " has access " + QByteArray::number(kRegularAccess) +
+            " in users.txt and tries a few commands now and then. Yours are typed with \"/\": "
+            "/add <name> 40, /setgreet Welcome ^U!, /help.",
         "To log on to a real server: Settings > Profiles, enter your account, CD-key and "
         "server, and Save (or edit " +
             QDir(folder).filePath("profiles/Demo.ini").toUtf8() + ").",

@@ -12,6 +12,10 @@ public:
     static constexpr const char* kMarkerSection = "Practice";
     static constexpr const char* kHomeChannel = "Tarrow Practice";
     static constexpr const char* kAccount = "TarrowDemo";
+    // A simulated regular of the channel whom the demo lists with access, so that a
+    // newcomer sees the bot answer commands.
+    static constexpr const char* kRegular = "DemoRegular";
+    static constexpr int kRegularAccess = 40;
 
     explicit DemoSetup(QString folder) : m_folder(std::move(folder)) {}
 
@@ -25,7 +29,12 @@ public:
 
     // The lines the practice server shows on entering chat in the demo.
     static QList<QByteArray> welcomeLines(const QString& folder);
+    // What the regular says, one line at a time and round again: commands the bot
+    // answers for access 40, naming `other`, a user in the channel.
+    static QList<QByteArray> regularLines(const QByteArray& other);
 
 private:
+    bool writeRegular(QString* error) const;
+
     QString m_folder;
 };

@@ -39,6 +39,8 @@ constexpr int kDemoUsers = 6;
 // How many of the simulated users are on every account's friends list.
 constexpr int kFriends = 3;
 constexpr int kLivelyGapMs = 4000;
+// How often the demo's regular says a command.
+constexpr int kRegularGapMs = 15000;
 
 void printLine(std::FILE* out, const QString& line) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("[HH:mm:ss] "));
@@ -95,6 +97,36 @@ std::unique_ptr<SimulatedUsers> populate(ChatWorld& world, const QByteArray& cha
             });
         });
     return simulated;
+}
+
+// The demo's regular: once the bot is in the channel, DemoRegular comes in and says one
+// of the commands it has access to every so often, asking after the simulated users.
+void startRegular(ChatWorld& world, SimulatedUsers& regular, const SimulatedUsers& others,
+                  QTimer& timer) {
+    auto next = std::make_shared<int>(0);
+    timer.setInterval(kRegularGapMs);
+    QObject::connect(&timer, &QTimer::timeout, &regular, [&regular, &others, next] {
+        if (!regular.isPresent(0)) {
+            regular.join(0);
+            return;
+        }
+        QByteArray other = DemoSetup::kAccount;
+        for (int i = 0; i < others.count(); ++i)
+            if (others.isPresent(i)) {
+                other = others.name(i);
+                break;
+            }
+        const QList<QByteArray> lines = DemoSetup::regularLines(other);
+        regular.say(0, lines[*next % lines.size()]);
+        ++*next;
+    });
+    QObject::connect(&world, &ChatWorld::joined, &timer,
+                     [&timer](const testserver::ChatMember& m, const QByteArray& where) {
+                         if (m.simulated || timer.isActive() ||
+                             where.compare(DemoSetup::kHomeChannel, Qt::CaseInsensitive) != 0)
+                             return;
+                         timer.start();
+                     });
 }
 
 // Replaces this process with the bot.
@@ -154,6 +186,10 @@ int runDemo(QCoreApplication& app, const QStringList& botArgs) {
     }
     const auto simulated = populate(world, DemoSetup::kHomeChannel, kDemoUsers,
                                     QRandomGenerator::global()->generate());
+    SimulatedUsers regular(world, DemoSetup::kHomeChannel, {DemoSetup::kRegular},
+                           QByteArrayLiteral("RATS"));
+    QTimer regularTimer;
+    startRegular(world, regular, *simulated, regularTimer);
 
     // Ctrl+C reaches the bot too, which closes cleanly; the server ends when the bot does.
     std::signal(SIGINT, SIG_IGN);
