@@ -39,6 +39,8 @@
 #include "social/botfriendsport.h"
 #include "social/friendslist.h"
 #include "social/friendssetup.h"
+#include "social/profilelookup.h"
+#include "social/profilesetup.h"
 
 #include <QStringListModel>
 
@@ -102,6 +104,8 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_friendsPort = std::make_unique<BotFriendsPort>(*this);
     m_friends = std::make_unique<Friendslist>(*m_friendsPort);
     FriendsSetup::wire(*this, *m_friends);
+    m_profileLookup = std::make_unique<ProfileLookup>(*m_friendsPort, clock());
+    ProfileSetup::wire(*this, *m_profileLookup);
     setUpActions();
 }
 

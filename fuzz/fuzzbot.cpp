@@ -20,6 +20,7 @@
 #include "net/realmlogon.h"
 #include "net/tcpconnection.h"
 #include "social/friendslist.h"
+#include "social/profilelookup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -142,6 +143,7 @@ void FuzzBot::reset() {
     bot.timedModeration().resetState();
     bot.friendsList().ResetFriendArray();
     bot.friendsList().clearView();
+    bot.profileLookup().clear();
     removeFiles();
 
     // Plain values.
