@@ -38,6 +38,7 @@
 #include "net/tcpconnection.h"
 #include "social/botfriendsport.h"
 #include "social/friendslist.h"
+#include "social/clan.h"
 #include "social/friendssetup.h"
 #include "social/profilelookup.h"
 #include "social/profilesetup.h"
@@ -106,6 +107,7 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     FriendsSetup::wire(*this, *m_friends);
     m_profileLookup = std::make_unique<ProfileLookup>(*m_friendsPort, clock());
     ProfileSetup::wire(*this, *m_profileLookup);
+    m_clan = std::make_unique<Clan>(*this);
     setUpActions();
 }
 

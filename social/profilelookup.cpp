@@ -4,15 +4,12 @@
 #include "core/text.h"
 #include "social/profilemessages.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 // Line breaks in a profile field would let another user's text start a line of its own,
 // a command included, when the field is said in the channel.
-QString oneLine(const QByteArray& value) {
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
-    return decodeText(value).replace(breaks, QStringLiteral(" "));
+QString said(const QByteArray& value) {
+    return oneLine(decodeText(value));
 }
 
 } // namespace
@@ -45,9 +42,9 @@ bool ProfileLookup::onProfileReply(const QByteArray& body) {
         }
         return true;
     }
-    m_port.queueLine("[Sex] " + oneLine(reply.sex), 1);
-    m_port.queueLine("[Location] " + oneLine(reply.location), 1);
-    m_port.queueLine("[Description] " + oneLine(reply.description), 1);
+    m_port.queueLine("[Sex] " + said(reply.sex), 1);
+    m_port.queueLine("[Location] " + said(reply.location), 1);
+    m_port.queueLine("[Description] " + said(reply.description), 1);
     return true;
 }
 
