@@ -20,6 +20,7 @@
 #include "net/realmlogon.h"
 #include "net/tcpconnection.h"
 #include "social/friendslist.h"
+#include "social/clan.h"
 #include "social/profilelookup.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,7 @@ void FuzzBot::reset() {
     bot.friendsList().ResetFriendArray();
     bot.friendsList().clearView();
     bot.profileLookup().clear();
+    bot.clan().drop();
     removeFiles();
 
     // Plain values.
