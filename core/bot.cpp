@@ -20,6 +20,7 @@
 #include "channel/protectioncommands.h"
 #include "channel/sendqueueport.h"
 #include "channel/timedmoderation.h"
+#include "commands/clancommands.h"
 #include "commands/commanddispatcher.h"
 #include "commands/corecommands.h"
 #include "commands/lastseencommands.h"
@@ -108,6 +109,7 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_profileLookup = std::make_unique<ProfileLookup>(*m_friendsPort, clock());
     ProfileSetup::wire(*this, *m_profileLookup);
     m_clan = std::make_unique<Clan>(*this);
+    m_clanCommands = std::make_unique<ClanCommands>(*this, *m_clan);
     setUpActions();
 }
 

@@ -57,6 +57,7 @@ class FriendsPort;
 class Friendslist;
 class ProfileLookup;
 class Clan;
+class ClanCommands;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -284,6 +285,7 @@ private:
     std::unique_ptr<Friendslist> m_friends;
     std::unique_ptr<ProfileLookup> m_profileLookup;
     std::unique_ptr<Clan> m_clan;
+    std::unique_ptr<ClanCommands> m_clanCommands;
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;

@@ -64,13 +64,16 @@ Clan::~Clan() = default;
 
 void Clan::create() {
     if (m_parse) return;
-    if (m_bot.settings().RotateShaman && !m_rotationLoaded) {
-        QFile file(m_bot.folder().filePath(QStringLiteral("Shamans.txt")));
-        if (file.open(QIODevice::ReadOnly)) m_rotation.load(decodeText(file.readAll()));
-        m_rotationLoaded = true;
-    }
+    if (m_bot.settings().RotateShaman) loadRotation();
     m_parse = std::make_unique<War3Parse>(*m_port, m_rotation);
     setTabEnabled(true);
+}
+
+void Clan::loadRotation() {
+    if (m_rotationLoaded) return;
+    QFile file(m_bot.folder().filePath(QStringLiteral("Shamans.txt")));
+    if (file.open(QIODevice::ReadOnly)) m_rotation.load(decodeText(file.readAll()));
+    m_rotationLoaded = true;
 }
 
 void Clan::drop() {

@@ -27,6 +27,8 @@ public:
     // Drops it: the view empties and the tab is disabled.
     void drop();
     ShamanRotation& rotation() { return m_rotation; }
+    // Reads Shamans.txt the first time it is asked (the rotation being on).
+    void loadRotation();
     bool tabEnabled() const { return m_tabEnabled; }
 
 signals:
