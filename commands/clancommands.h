@@ -1,12 +1,36 @@
 #pragma once
 
-class Bot;
+#include <QString>
+#include <QStringList>
 
-// The words of the WarCraft III clan commands and of the profile request. Opening and
-// closing the clan channel works already (it is a server command); until the clan and
-// profile support is in place every other word answers that it is not available yet, so
-// that nobody takes the silence for a refusal or a typing slip.
+#include <memory>
+
+class Bot;
+class Clan;
+class Timer;
+struct CommandContext;
+
+// The Warcraft III clan commands: ranks, removals, invitations, the member lookup, clan
+// creation, the automatic answers, the message of the day and the designation of a
+// shaman ("ddp", which lends the shamans' rank away while the bot rejoins).
 class ClanCommands {
 public:
-    static void registerWith(Bot& bot);
+    ClanCommands(Bot& bot, Clan& clan);
+    ~ClanCommands();
+
+    // The member lines of "cinfo" for a pattern, or the not-found text.
+    QString memberInfo(const QString& pattern) const;
+
+private:
+    void registerAll();
+    QString crank(CommandContext& ctx);
+    QString createclan(CommandContext& ctx);
+    QString ddp(CommandContext& ctx);
+    void ddpTimeout();
+
+    Bot& m_bot;
+    Clan& m_clan;
+    std::unique_ptr<Timer> m_ddpTimer;
+    QStringList m_lentShamans;
+    bool m_rotationWasOn = false;
 };

@@ -44,7 +44,10 @@
 #include "net/tcpconnection.h"
 #include "social/botfriendsport.h"
 #include "social/friendslist.h"
+#include "social/clan.h"
 #include "social/friendssetup.h"
+#include "social/profilelookup.h"
+#include "social/profilesetup.h"
 
 #include <QStringListModel>
 
@@ -108,6 +111,10 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_friendsPort = std::make_unique<BotFriendsPort>(*this);
     m_friends = std::make_unique<Friendslist>(*m_friendsPort);
     FriendsSetup::wire(*this, *m_friends);
+    m_profileLookup = std::make_unique<ProfileLookup>(*m_friendsPort, clock());
+    ProfileSetup::wire(*this, *m_profileLookup);
+    m_clan = std::make_unique<Clan>(*this);
+    m_clanCommands = std::make_unique<ClanCommands>(*this, *m_clan);
     setUpActions();
 }
 
@@ -211,7 +218,6 @@ void Bot::setUpAccess() {
     BotControlCommands::registerWith(*this);
     ChatCommands::registerWith(*this);
     GreetIdleCommands::registerWith(*this);
-    ClanCommands::registerWith(*this);
 
     using Step = Lifecycle::LoadStep;
     using Save = Lifecycle::SaveStep;

@@ -55,6 +55,9 @@ class MediaPlayer;
 class RpsGame;
 class FriendsPort;
 class Friendslist;
+class ProfileLookup;
+class Clan;
+class ClanCommands;
 
 // The outside world as the bot reaches it. Production passes the system clock, Qt
 // timers and a real process exit; tests pass fakes.
@@ -106,6 +109,10 @@ public:
     Events& events() { return *m_events; }
     // The Battle.net friends list.
     Friendslist& friendsList() { return *m_friends; }
+    // Profile and ladder lookups of other users.
+    ProfileLookup& profileLookup() { return *m_profileLookup; }
+    // The Warcraft III clan.
+    Clan& clan() { return *m_clan; }
 
     // Access control: the user table, the lists, the ranks; the command dispatcher.
     UserDatabase& users() { return *m_users; }
@@ -276,6 +283,9 @@ private:
     std::unique_ptr<ChannelPort> m_channelStatePort;
     std::unique_ptr<FriendsPort> m_friendsPort;
     std::unique_ptr<Friendslist> m_friends;
+    std::unique_ptr<ProfileLookup> m_profileLookup;
+    std::unique_ptr<Clan> m_clan;
+    std::unique_ptr<ClanCommands> m_clanCommands;
     std::unique_ptr<ConnectionFactory> m_ownConnections;
     // Last: its sockets and timers go before the state their events touch.
     std::unique_ptr<TCPConnection> m_connection;

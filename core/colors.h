@@ -14,4 +14,5 @@ constexpr Rgb Green = 0x00FF00;   // successes
 constexpr Rgb Cyan = 0x00FFFF;    // progress
 constexpr Rgb Magenta = 0xFF00FF; // names
 constexpr Rgb White = 0xFFFFFF;   // chat text
+constexpr Rgb LightGreen = 0x80FF80; // invitations
 } // namespace Color

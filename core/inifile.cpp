@@ -28,14 +28,6 @@ bool keyName(const QString& line, QString* name) {
     return true;
 }
 
-// Line breaks inside a value would start new lines, and with them new keys or sections.
-QString oneLine(QString text) {
-    text.replace("\r\n", " ");
-    text.replace('\r', ' ');
-    text.replace('\n', ' ');
-    return text;
-}
-
 } // namespace
 
 IniDocument IniDocument::fromBytes(const QByteArray& file) {

@@ -20,6 +20,8 @@
 #include "net/realmlogon.h"
 #include "net/tcpconnection.h"
 #include "social/friendslist.h"
+#include "social/clan.h"
+#include "social/profilelookup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -142,6 +144,8 @@ void FuzzBot::reset() {
     bot.timedModeration().resetState();
     bot.friendsList().ResetFriendArray();
     bot.friendsList().clearView();
+    bot.profileLookup().clear();
+    bot.clan().drop();
     removeFiles();
 
     // Plain values.

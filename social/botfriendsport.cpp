@@ -9,6 +9,10 @@ void BotFriendsPort::addChat(const QString& text, Rgb color) {
     m_bot.AddChat(text, color);
 }
 
+void BotFriendsPort::addChatPiece(const QString& text, Rgb color) {
+    m_bot.AddChat(text, color, true);
+}
+
 void BotFriendsPort::sendMessage(std::uint8_t id, const QByteArray& body) {
     PacketBuffer& out = m_bot.connection().packetBuffer();
     out.InsertNonNTString(body);

@@ -4,11 +4,12 @@
 
 class Bot;
 
-// The friends list's port on the running bot.
+// The friends list's and the profile lookups' port on the running bot.
 class BotFriendsPort final : public FriendsPort {
 public:
     explicit BotFriendsPort(Bot& bot) : m_bot(bot) {}
     void addChat(const QString& text, Rgb color) override;
+    void addChatPiece(const QString& text, Rgb color) override;
     void sendMessage(std::uint8_t id, const QByteArray& body) override;
     void queueLine(const QString& line, int priority) override;
     bool showFriendMsgs() const override;

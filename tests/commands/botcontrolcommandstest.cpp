@@ -441,7 +441,7 @@ TEST(ChatCommands, SayAndKill) {
 
 namespace {
 
-TEST(ClanCommands, TheClanChannelOpensAndClosesAndTheRestWaits) {
+TEST(ClanCommands, TheClanChannelOpensAndClosesWithoutAClan) {
     struct Case {
         const char* line;
         QList<FakeQueue::Entry> queued;
@@ -452,8 +452,8 @@ TEST(ClanCommands, TheClanChannelOpensAndClosesAndTheRestWaits) {
         {".c pub", {{"/clan public", 2}, {"The clan channel is now public and anyone can enter.", 1}}},
         {".clan Private", {}}, // the words are case-sensitive
         {"/clan motd Hello all", {{"/clan motd Hello all", 1}}}, // the console's own server command
-        {".crank bob 2", {{"Clan commands are not available yet.", 1}}},
-        {".profile bob", {{"Profile requests are not available yet.", 1}}},
+        {".crank bob 2", {{"War3 not enabled.", 1}}}, // no clan without a Warcraft III logon
+        {".profile bob", {}},                        // asked of the server
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

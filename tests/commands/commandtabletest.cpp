@@ -166,23 +166,23 @@ const Row kRows[] = {
     // The full set.
     {"say", "hello", "^Q1 (At says: )?hello$"},
     {"kill", "bob", "^Q1 /me blasts bob's head off\\.$"},
-    // Clan and profiles, not available yet.
+    // Clan and profiles, on a bot without a clan (not a Warcraft III logon).
     {"clan c", "priv", R"(^Q4 /clan private\nQ1 The clan channel is now private and only clan members may enter\.$)"},
-    {"crank", "bob grunt", "^Q1 Clan commands"},
-    {"cremove crem", "bob", "^Q1 Clan commands"},
-    {"cinfo", "bob", "^Q1 Clan commands"},
-    {"createclan", "TAG Name", "^Q1 Clan commands"},
-    {"acceptinvite", "", "^Q1 Clan commands"},
-    {"declineinvite", "", "^Q1 Clan commands"},
-    {"toggleinvite", "", "^Q1 Clan commands"},
-    {"autorank", "on", "^Q1 Clan commands"},
-    {"refreshclanlist rf", "", "^Q1 Clan commands"},
-    {"invite", "bob", "^Q1 Clan commands"},
-    {"rshaman rotateshaman", "on", "^Q1 Clan commands"},
-    {"motd", "", "^Q1 Clan commands"},
-    {"ddp", "bob", "^Q1 Clan commands"},
-    {"dp", "bob", "^Q1 Clan commands"},
-    {"profile", "bob", R"(^Q1 Profile requests are not available yet\.$)"},
+    {"crank", "bob grunt", R"(^Q1 War3 not enabled\.$)"},
+    {"cremove crem", "bob", R"(^Q1 War3 not enabled\.$)"},
+    {"cinfo", "bob", R"(^Q1 War3 not enabled\.$)"},
+    {"createclan", "TAG Name", "^$"}, // the console's alone
+    {"acceptinvite", "", R"(^Q1 War3 not enabled\.$)"},
+    {"declineinvite", "", R"(^Q1 War3 not enabled\.$)"},
+    {"toggleinvite", "", "^$"}, // the console's alone
+    {"autorank", "on", R"(^Q1 Clan Auto Ranking Enabled\.$)"},
+    {"refreshclanlist rf", "", R"(^Q1 Your aren't in a WarCraft III Clan!$)"},
+    {"invite", "bob", R"(^Q1 War3 not enabled\.$)"},
+    {"rshaman rotateshaman", "on", R"(^Q1 Shaman Rotating Enabled\.$)"},
+    {"motd", "", "^$"},
+    {"ddp", "bob", R"(^Q1 War3 is not enabled!$)"},
+    {"dp", "bob", R"(^Q1 War3 not enabled\.$)"},
+    {"profile", "bob", "^$"}, // asked of the server; its answer is said later
     // Moderation.
     {"ban b", "bob spam", "^Q3 /ban bob spam$"},
     {"kick k boot", "bob", "^Q2 /kick bob$"},

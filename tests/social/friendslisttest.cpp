@@ -24,6 +24,7 @@ struct FakeFriendsPort final : FriendsPort {
     QString product = QStringLiteral("RATS");
 
     void addChat(const QString& text, Rgb color) override { lines.append({text, color}); }
+    void addChatPiece(const QString& text, Rgb color) override { lines.append({text, color}); }
     void sendMessage(std::uint8_t id, const QByteArray& body) override { sent.append({id, body}); }
     void queueLine(const QString& line, int priority) override { queued.append({line, priority}); }
     bool showFriendMsgs() const override { return showMsgs; }

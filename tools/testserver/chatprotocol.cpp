@@ -125,10 +125,30 @@ void ChatProtocol::handle(std::uint8_t id, const QByteArray& body) {
             if (!update.isEmpty()) send(0x66, update);
         }
         return;
+    case 0x26: // SID_READUSERDATA
+        if (const QByteArray reply = profileanswers::readUserData(body, knows()); !reply.isEmpty())
+            send(0x26, reply);
+        return;
+    case 0x44: // SID_WARCRAFTGENERAL: only the user statistics are served
+        if (const QByteArray reply = profileanswers::userStats(body, knows(), m_world.friends());
+            !reply.isEmpty())
+            send(0x44, reply);
+        else
+            log(QStringLiteral("Warcraft III request not handled"));
+        return;
     default:
         log(QStringLiteral("message 0x%1 not handled").arg(id, 2, 16, QLatin1Char('0')));
         return;
     }
+}
+
+profileanswers::Knows ChatProtocol::knows() const {
+    return [this](const QByteArray& name) {
+        if (m_world.find(name)) return true;
+        for (const QByteArray& f : m_world.friends())
+            if (f.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
 }
 
 void ChatProtocol::enterChat() {

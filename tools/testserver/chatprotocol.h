@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testserver/logonplay.h"
+#include "testserver/profileanswers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +44,8 @@ private:
     void send(std::uint8_t id, const QByteArray& body);
     void write(const QByteArray& bytes);
     void enterChat();
+    // Whether the world has an account of that name, for profile and ladder answers.
+    profileanswers::Knows knows() const;
     void closeSoon();
     void log(const QString& line);
 
