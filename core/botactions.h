@@ -25,6 +25,8 @@ enum class BotAction {
 class BotActions {
 public:
     void set(BotAction action, std::function<void()> run) { m_actions[action] = std::move(run); }
+    // For an owner that goes away before the bot (a window).
+    void remove(BotAction action) { m_actions.erase(action); }
     bool has(BotAction action) const { return m_actions.count(action) != 0; }
     // Runs the action; false when none is registered.
     bool run(BotAction action) {

@@ -5,6 +5,7 @@
 #include "access/outgoingqueueport.h"
 #include "core/bot.h"
 #include "core/news.h"
+#include "social/profilelookup.h"
 #include "ui/aboutbox.h"
 #include "ui/artwork.h"
 #include "ui/chatview.h"
@@ -111,6 +112,7 @@ MainWindow::MainWindow(Bot& bot, UiPorts ports, QWidget* parent)
 
     buildMenus();
     buildTray();
+    registerWindowActions();
     m_splash = new SplashWindow(this);
 
     resize(kInitialSize);
@@ -169,6 +171,22 @@ MainWindow::MainWindow(Bot& bot, UiPorts ports, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    for (BotAction action : {BotAction::MinimizeWindow, BotAction::RestoreWindow,
+                             BotAction::HideWindow, BotAction::ShowWindow})
+        m_bot.actions().remove(action);
+}
+
+// The window commands move this window.
+void MainWindow::registerWindowActions() {
+    BotActions& actions = m_bot.actions();
+    actions.set(BotAction::MinimizeWindow, [this] { showMinimized(); });
+    actions.set(BotAction::RestoreWindow, [this] {
+        m_tray->hide();
+        showNormal();
+        raise();
+    });
+    actions.set(BotAction::HideWindow, [this] { hideWindow(); });
+    actions.set(BotAction::ShowWindow, [this] { showWindow(); });
 }
 
 QAction* MainWindow::addAction(QMenu* menu, const QString& text, const QKeySequence& key,
@@ -328,6 +346,8 @@ QMenu* MainWindow::channelMenuFor(const QString& name, QWidget* parent) {
               [this, name] { m_bot.queuePort().queueAdd("/stats " + name, 2); });
     addAction(menu, tr("Add to Friends List"), {},
               [this, name] { m_bot.queuePort().queueAdd("/f add " + name, 1); });
+    addAction(menu, tr("Profile"), {},
+              [this, name] { m_bot.profileLookup().requestProfile(name, true); });
     return menu;
 }
 

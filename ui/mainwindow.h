@@ -107,6 +107,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void registerWindowActions();
     void buildMenus();
     void buildTray();
     void onChatWindowMode(bool shown);

@@ -38,25 +38,16 @@ const QByteArray kClientName = "RawClient";
 const QByteArray kUnicode = "Gr\xC3\xBC\xC3\x9F"
                             "e \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x99\x82"; // Grüße 你好 🙂
 
-QByteArray testData(const QString& relative) {
-    QFile file(QStringLiteral(TARROW_TEST_DATA "/bncs/") + relative);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("missing test data %s", qPrintable(relative));
-    return file.readAll();
-}
-
 // A profile for `product` with a valid key and small files the version check can hash.
 void setUpProduct(TestBot& bot, const QString& product) {
+    if (product == u"3RAW") {
+        setUpWarcraft3Profile(bot);
+        return;
+    }
     setUpLocalHashingProfile(bot);
     ConnectionProfile& p = bot->profile();
     p.product = product;
-    if (product == u"3RAW") {
-        p.cdkey = QStringLiteral("8we6z47zc2krpd8kkp28kbt8p8");
-        bot.writeFile("war3/war3.exe", testData("pe/test_i686_v1.exe"));
-        bot.writeFile("war3/Storm.dll", testData("crev/file2.bin"));
-        bot.writeFile("war3/Game.dll", testData("crev/file3.bin"));
-    } else {
-        p.cdkey = QStringLiteral("0758087989729");
-    }
+    p.cdkey = QStringLiteral("0758087989729");
 }
 
 // A product code as the member list shows it: the wire's bytes reversed ("RATS": STAR).

@@ -3,6 +3,7 @@
 #include "support/qtprinters.h"
 #include "support/testbot.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <optional>
@@ -51,6 +52,25 @@ inline void setUpLocalHashingProfile(TestBot& bot) {
     p.verbyte = 0; // the product's own: 0xD1 for StarCraft
     for (const char* file : {"star/starcraft.exe", "star/storm.dll", "star/battle.snp"})
         bot.writeFile(QString::fromLatin1(file), "x");
+}
+
+// A file of the known-answer data under tests/data/bncs.
+inline QByteArray bncsTestData(const QString& relative) {
+    QFile file(QStringLiteral(TARROW_TEST_DATA "/bncs/") + relative);
+    if (!file.open(QIODevice::ReadOnly)) qFatal("missing test data %s", qPrintable(relative));
+    return file.readAll();
+}
+
+// The local-hashing profile as Warcraft III, with a valid key and small files the
+// version check can hash.
+inline void setUpWarcraft3Profile(TestBot& bot) {
+    setUpLocalHashingProfile(bot);
+    ConnectionProfile& p = bot->profile();
+    p.product = QStringLiteral("3RAW");
+    p.cdkey = QStringLiteral("8we6z47zc2krpd8kkp28kbt8p8");
+    bot.writeFile("war3/war3.exe", bncsTestData("pe/test_i686_v1.exe"));
+    bot.writeFile("war3/Storm.dll", bncsTestData("crev/file2.bin"));
+    bot.writeFile("war3/Game.dll", bncsTestData("crev/file3.bin"));
 }
 
 // A BNLS or realm message: WORD length (body + 3), id, body.

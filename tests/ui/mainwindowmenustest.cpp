@@ -1,4 +1,5 @@
 #include "ui/mainwindow.h"
+#include "commands/commanddispatcher.h"
 
 #include "access/userdatabase.h"
 #include "core/news.h"
@@ -249,7 +250,7 @@ TEST(MainWindowMenus, ChannelMenuRunsCommandsAndQueuesStatsAndFriendRequests) {
         if (!a->isSeparator()) texts << a->text();
     EXPECT_EQ(texts, (QStringList{"Ban", "Kick", "Squelch", "Unsquelch", "Safelist", "Shitlist",
                                   "Designate", "Op", "Whois", "WC3 Invite", "Whisper", "Stats",
-                                  "Add to Friends List"}));
+                                  "Add to Friends List", "Profile"}));
     entry(menu.get(), "Ban")->trigger();
     entry(menu.get(), "WC3 Invite")->trigger();
     EXPECT_EQ(typed, (QStringList{"/ban Kestrel", "/invite Kestrel"}));
@@ -260,6 +261,27 @@ TEST(MainWindowMenus, ChannelMenuRunsCommandsAndQueuesStatsAndFriendRequests) {
     entry(menu.get(), "Whisper")->trigger();
     EXPECT_EQ(w.sendBox()->lineEdit()->text(), "/w Kestrel hello");
     f.t->setQueuePort(nullptr);
+}
+
+TEST(MainWindowMenus, WindowCommandsMoveTheWindowWhileItLasts) {
+    MenusFixture f;
+    MainWindow& w = f.make();
+    const auto console = [&f](const QString& line) {
+        f.t->commands().DispatchCommand(line, f.t->botName(), true, false, false, false);
+    };
+    console("/minimize");
+    EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+    console("/restore");
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(w.isVisible());
+    console("/hide");
+    EXPECT_FALSE(w.isVisible());
+    console("/show");
+    EXPECT_TRUE(w.isVisible());
+    // Without the window the commands say there is none, and nothing dangles.
+    f.window.reset();
+    console("/show");
+    EXPECT_TRUE(f.t.chatLines().last().endsWith("This bot runs without a window."));
 }
 
 // F1 and F2 against the practice server: the bot logs on, joins its home channel, and

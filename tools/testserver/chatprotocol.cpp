@@ -136,6 +136,19 @@ void ChatProtocol::handle(std::uint8_t id, const QByteArray& body) {
         else
             log(QStringLiteral("Warcraft III request not handled"));
         return;
+    case 0x7A: // clan messages of a Warcraft III client
+    case 0x7C:
+    case 0x7D:
+        if (PracticeClan* clan = m_world.clan(); clan && m_member) {
+            const auto reply = clan->answer(
+                m_logon.account(), id, body,
+                [this](const QByteArray& name) { return m_world.presence(name); },
+                [this](std::uint8_t what, const QByteArray& message) {
+                    m_world.clanBroadcast(what, message);
+                });
+            if (reply) send(id, *reply);
+        }
+        return;
     default:
         log(QStringLiteral("message 0x%1 not handled").arg(id, 2, 16, QLatin1Char('0')));
         return;
@@ -163,6 +176,8 @@ void ChatProtocol::enterChat() {
             closeSoon();
         });
     send(0x0A, m_member->name + '\0' + m_member->statstring + '\0' + m_logon.account() + '\0');
+    const bool war3 = m_logon.product() == "3RAW" || m_logon.product() == "PX3W";
+    if (war3 && m_world.clan()) send(0x75, m_world.clan()->join(m_logon.account()));
     m_world.greet(m_member);
 }
 

@@ -3,6 +3,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace testserver {
@@ -105,6 +107,31 @@ void ChatWorld::remove(ChatMember* member) {
     const QByteArray name = member->name;
     std::erase_if(m_members, [member](const auto& m) { return m.get() == member; });
     friendChanged(name);
+}
+
+void ChatWorld::setClan(std::unique_ptr<PracticeClan> clan) {
+    m_clan = std::move(clan);
+}
+
+PracticeClan::Presence ChatWorld::presence(const QByteArray& name) const {
+    const ChatMember* m = find(name);
+    if (!m) return {};
+    const auto channel = m_channels.constFind(m->channel);
+    if (channel == m_channels.cend()) return {1, {}};
+    return {2, channel->name};
+}
+
+void ChatWorld::clanBroadcast(std::uint8_t id, const QByteArray& body) {
+    if (!m_clan) return;
+    const QByteArray message = wire(id, body);
+    for (const auto& m : m_members) {
+        const bool war3 = m->product == "3RAW" || m->product == "PX3W";
+        const bool inClan = std::any_of(m_clan->members().begin(), m_clan->members().end(),
+                                        [&m](const PracticeClan::Member& c) {
+                                            return c.name.compare(m->name, Qt::CaseInsensitive) == 0;
+                                        });
+        if (war3 && inClan && m->send) m->send(message);
+    }
 }
 
 QByteArray ChatWorld::friendState(const QByteArray& name) const {

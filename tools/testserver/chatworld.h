@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testserver/floodrule.h"
+#include "testserver/practiceclan.h"
 
 #include <QByteArray>
 #include <QList>
@@ -124,6 +125,14 @@ public:
     QByteArray friendsListBody() const;
     QByteArray friendUpdateBody(int entry) const;
 
+    // The Warcraft III clan of the world, if it has one.
+    void setClan(std::unique_ptr<PracticeClan> clan);
+    PracticeClan* clan() const { return m_clan.get(); }
+    // Where a clan member is, for the member list and status changes.
+    PracticeClan::Presence presence(const QByteArray& name) const;
+    // One message to every Warcraft III client that belongs to the clan.
+    void clanBroadcast(std::uint8_t id, const QByteArray& body);
+
     // The wire form of one chat event.
     static QByteArray chatEvent(ChatEventId id, std::uint32_t flags, std::uint32_t ping,
                                 const QByteArray& name, const QByteArray& text);
@@ -172,6 +181,7 @@ private:
     QByteArray friendState(const QByteArray& name) const;
     void friendChanged(const QByteArray& name);
 
+    std::unique_ptr<PracticeClan> m_clan;
     Clock m_clock;
     FloodRuleKind m_floodRule = FloodRuleKind::Off;
     QList<QByteArray> m_welcome;

@@ -31,6 +31,7 @@ namespace {
 
 using testserver::ChatServer;
 using testserver::ChatWorld;
+using testserver::PracticeClan;
 using testserver::FloodRuleKind;
 using testserver::SimulatedUsers;
 
@@ -83,6 +84,13 @@ std::unique_ptr<SimulatedUsers> populate(ChatWorld& world, const QByteArray& cha
         friends.append(sim->name(i));
     friends.append(QByteArrayLiteral("Farwalker"));
     world.setFriends(friends);
+    // A Warcraft III clan for bots that log on as Warcraft III: a shaman, grunts and a
+    // peon among the simulated users, and Farwalker, who is never online.
+    QList<PracticeClan::Member> clan;
+    for (int i = 0; i < std::min(sim->count(), 4); ++i)
+        clan.append({sim->name(i), std::uint8_t(i == 0 ? 3 : i == 3 ? 1 : 2)});
+    clan.append({QByteArrayLiteral("Farwalker"), 2});
+    world.setClan(std::make_unique<PracticeClan>("Prac", clan, "Welcome to the practice clan."));
     auto started = std::make_shared<bool>(false);
     QObject::connect(
         &world, &ChatWorld::joined, sim,
