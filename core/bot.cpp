@@ -36,6 +36,7 @@
 #include "net/realmlogon.h"
 #include "net/statstringdescription.h"
 #include "net/tcpconnection.h"
+#include "scripting/scriptsetup.h"
 #include "social/botfriendsport.h"
 #include "social/friendslist.h"
 #include "social/friendssetup.h"
@@ -103,6 +104,7 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_friends = std::make_unique<Friendslist>(*m_friendsPort);
     FriendsSetup::wire(*this, *m_friends);
     setUpActions();
+    ScriptSetup::setUp(*this);
 }
 
 // The operations that menus, keys, the tray and the terminal offer by name.
@@ -239,7 +241,10 @@ bool Bot::isDiabloLogon() const {
     return m_logonProduct == QLatin1String("VD2D") || m_logonProduct == QLatin1String("PX2D");
 }
 
-Bot::~Bot() = default;
+Bot::~Bot() {
+    // Scripts go first: their close and Class_Terminate code may still call into the bot.
+    ScriptSetup::tearDown(*this);
+}
 
 MediaPlayer& Bot::mediaPlayer() {
     if (m_mediaPlayer)
