@@ -28,7 +28,6 @@ QString BotScriptPort::botName() const { return m_bot.botName(); }
 QString BotScriptPort::channelName() const { return m_bot.channel().channelName; }
 QString BotScriptPort::trigger() const { return m_bot.commands().trigger(); }
 bool BotScriptPort::isOnline() const { return m_bot.connection().online(); }
-bool BotScriptPort::isDiabloLogon() const { return m_bot.isDiabloLogon(); }
 
 int BotScriptPort::access(const QString& name) const { return m_bot.users().GetAccess(name); }
 

@@ -17,7 +17,6 @@ public:
     QString channelName() const override;
     QString trigger() const override;
     bool isOnline() const override;
-    bool isDiabloLogon() const override;
 
     int access(const QString& name) const override;
     std::optional<UserEntry> userEntry(const QString& name) const override;

@@ -30,7 +30,6 @@ public:
     virtual QString channelName() const = 0;
     virtual QString trigger() const = 0;
     virtual bool isOnline() const = 0;
-    virtual bool isDiabloLogon() const = 0;
 
     // The user database and the lists.
     virtual int access(const QString& name) const = 0;
@@ -49,6 +48,7 @@ public:
     virtual QStringList memberNames() const = 0;
     // The member of that name (without regard to case); nullopt when not in the channel.
     virtual std::optional<ChannelMember> member(const QString& name) const = 0;
+    // The members a wildcard (or "%2-5" range) selects, after an empty element 0.
     virtual QStringList wildcardMembers(const QString& pattern) const = 0;
     virtual bool isChannelBanned(const QString& name) const = 0;
 

@@ -85,6 +85,14 @@ std::optional<int> rankAccess(ScriptBotPort& bot, const QString& rank) {
     return std::nullopt;
 }
 
+// ssc.D2: "*" while the loaded profile is a Diablo II one, which whispers need before
+// a name.
+QString d2Prefix(ScriptBotPort& bot) {
+    const QString product = bot.profile().product;
+    return product == QLatin1String("VD2D") || product == QLatin1String("PX2D") ? QStringLiteral("*")
+                                                                                 : QString();
+}
+
 Variant channelUser(ScriptBotPort& bot, const QString& name) {
     auto* record = new ScriptRecord(u"SSCchanneluser");
     Variant ref = Variant::object(record);
@@ -149,8 +157,7 @@ const std::vector<MemberRow>& members() {
                  if (id == 1) c.bot.queueAdd(piece, priority);
                  else if (id == 2) c.bot.queueAdd("/me " + piece, priority);
                  else if (id == 3)
-                     c.bot.queueAdd("/w " + QString(c.bot.isDiabloLogon() ? "*" : "") + user + " " + piece,
-                                    priority);
+                     c.bot.queueAdd("/w " + d2Prefix(c.bot) + user + " " + piece, priority);
              }
          }},
         {u"AddQ",
@@ -203,7 +210,7 @@ const std::vector<MemberRow>& members() {
         {u"WCChannel",
          [](Call& c) {
              c.need(1, 1);
-             c.result = ScriptValues::array(QStringList{QString()} + c.bot.wildcardMembers(c.str(0)));
+             c.result = ScriptValues::array(c.bot.wildcardMembers(c.str(0)));
          }},
         {u"DoReplace",
          [](Call& c) {
@@ -447,9 +454,7 @@ bool ScriptClass::invoke(std::u16string_view name, vbs::InvokeKind kind, std::sp
         return true;
     }
     if (vbs::sameName(name, u"D2")) {
-        const QString product = m_host.bot().profile().product;
-        const bool diablo = product == QLatin1String("VD2D") || product == QLatin1String("PX2D");
-        if (!write) result = text(diablo ? QStringLiteral("*") : QString());
+        if (!write) result = text(d2Prefix(m_host.bot()));
         return true;
     }
     for (const MemberRow& row : members()) {

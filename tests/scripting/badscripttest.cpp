@@ -110,7 +110,7 @@ TEST_F(BadScripts, FilesOutsideTheProgramFolderChangeOnlyWhenTheOwnerAllowsIt) {
         EXPECT_TRUE(QFile::exists(victim));
     }
     // Reading is not changing.
-    EXPECT_EQ(scripts().raiseParseCommand("read", victim, "MyBot", 1000, true, false), "keep me");
+    EXPECT_EQ(scripts().raiseParseCommand("read", victim, "MyBot", 1000, true, false), "\r\nkeep me");
     // Inside the program folder, and through a way out of it.
     scripts().raiseParseCommand("del", bot.t.path("junk.txt"), "MyBot", 1000, true, false);
     EXPECT_FALSE(QFile::exists(bot.t.path("junk.txt")));

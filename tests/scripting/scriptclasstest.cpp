@@ -21,7 +21,7 @@ using ObjectModel = ScriptHostFixture;
 class Ssc : public ObjectModel {
 protected:
     void run(const QByteArray& code) {
-        clearScripts();
+        bot.queue.queued.clear();
         script("probe.txt", "Sub Event_Load()\r\n" + code + "\r\nEnd Sub");
         clearView();
         load();
@@ -38,7 +38,7 @@ TEST_F(Ssc, DspSplitsLongMessagesAtBlanksAndAddressesWhispers) {
     QString words;
     for (int i = 0; i < 50; ++i)
         words += QString("word%1").arg(i, 5, 10, QChar('0')) + (i < 49 ? " " : "");
-    ASSERT_EQ(words.size(), 549);
+    ASSERT_EQ(words.size(), 499);
     const QStringList pieces = ScriptClass::splitMessage(words);
     ASSERT_EQ(pieces.size(), 3);
     EXPECT_TRUE(pieces[0].endsWith(' '));
@@ -137,7 +137,7 @@ TEST_F(Ssc, SmallHelpers) {
                                 .arg(TARROW_VERSION_MAJOR)
                                 .arg(TARROW_VERSION_MINOR)
                                 .arg(TARROW_VERSION_PATCH);
-    EXPECT_EQ(said(), (QStringList{"a-bxc-|a-b-c-|b-cX", "True|False|True", "True|10|0|False",
+    EXPECT_EQ(said(), (QStringList{"aXb-cX|a-b-c-|b-cX", "True|False|True", "True|10|0|False",
                                    "1|2|0", "is Enabled.|True", "True|42|" + version, "Value"}))
         << view();
 }

@@ -33,7 +33,7 @@ protected:
 
     // The chat view without time stamps, one line each.
     QStringList lines() const {
-        static const QRegularExpression stamp(QStringLiteral("^\\[[0-9:]+\\] "));
+        static const QRegularExpression stamp(QStringLiteral("^\\[[0-9:]+\\] ?"));
         QStringList out;
         for (QString line : bot.t.chatLines())
             out << line.remove(stamp);

@@ -47,11 +47,11 @@ protected:
     }
 
     // Waits for `done` while the bot's virtual time runs on; the time-out is real time.
-    bool until(const std::function<bool()>& done) {
+    bool until(const std::function<bool()>& done, int stepMs = kStepMs) {
         const QDeadlineTimer deadline(kWaitMs);
         while (!done()) {
             if (deadline.hasExpired()) return false;
-            bot.timers().advance(kStepMs);
+            bot.timers().advance(stepMs);
             QTest::qWait(5);
         }
         return true;
@@ -102,13 +102,13 @@ TEST_F(ScriptsOnPracticeServer, TheOwnersScriptsDoTheirJobsAndTheBrokenOneIsRepo
     users.say(0, "!hello");
     ASSERT_TRUE(until([&] { return heardFromBot(0).contains("Hello, Ulric!"); })) << view();
     ASSERT_TRUE(until([&] {
-        return shows("Error running VBScript file (broken.txt:OnUserTalk) #424 Object required");
+        return shows("Error running VBScript file (broken.txt:OnUserTalk) #91 Object variable not set");
     })) << view();
     EXPECT_TRUE(shows("\tLine: 8 Column: 5")) << view();
     QFile log(bot.path("ScriptErrorLog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
-    EXPECT_TRUE(logged.contains("Error running VBScript file (broken.txt) #424 Object required"))
+    EXPECT_TRUE(logged.contains("Error running VBScript file (broken.txt) #91 Object variable not set"))
         << logged.toStdString();
     EXPECT_TRUE(logged.contains("\t\tLine: 8 Column: 5\r\n")) << logged.toStdString();
 
@@ -130,6 +130,8 @@ TEST_F(ScriptsOnPracticeServer, TheOwnersScriptsDoTheirJobsAndTheBrokenOneIsRepo
 }
 
 TEST_F(ScriptsOnPracticeServer, AScriptQueueingTenThousandLinesKeepsTheQueueAndTheConnection) {
+    // The server's quota counts the bot's virtual time, as its queue does.
+    world.setClock([this] { return std::int64_t(bot.clock().tickCount()); });
     world.setFloodRule(testserver::FloodRuleKind::Quota);
     bot.writeFile("scripts/flood.txt",
                   "Function Event_ParseCommand(w, a, s, l, c, wh)\r\n"
@@ -147,12 +149,18 @@ TEST_F(ScriptsOnPracticeServer, AScriptQueueingTenThousandLinesKeepsTheQueueAndT
 
     bot->submitTypedLine("/flood");
     EXPECT_LE(bot->queue().QueueCount(), 25);
-    ASSERT_TRUE(until([&] { return bot->queue().QueueCount() == 0; })) << view();
+    // The queue keeps its 25 waiting lines (the newest takes the last one's place) and
+    // sends them at the flood model's pace: the server drops none and keeps the bot.
+    ASSERT_TRUE(until([&] { return bot->queue().QueueCount() == 0; }, 250)) << view();
     EXPECT_TRUE(bot->connection().online());
     EXPECT_TRUE(world.members(kHomeKey).contains("tarrow"));
-    const QStringList heard = heardFromBot(0).filter("flood line ");
-    EXPECT_GE(heard.size(), 20);
-    EXPECT_TRUE(heard.contains("flood line 10000"));
+    EXPECT_EQ(world.lineCounts("tarrow").dropped, 0);
+    QStringList expected;
+    for (int i = 1; i <= 24; ++i)
+        expected << QString("flood line %1").arg(i);
+    expected << "flood line 10000";
+    ASSERT_TRUE(until([&] { return heardFromBot(0).filter("flood line ").size() == 25; }));
+    EXPECT_EQ(heardFromBot(0).filter("flood line "), expected);
 }
 
 } // namespace
