@@ -7,12 +7,20 @@
 #include "channel/channellist.h"
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
+#include "channel/antiflood.h"
+#include "channel/joinhandling.h"
+#include "net/packetbuffer.h"
 #include "net/tcpconnection.h"
+#include "social/friendslist.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+constexpr std::uint8_t kSidWriteUserData = 0x27;
+}
 
 void BotScriptPort::addChat(const QString& text, Rgb color, bool saveLine) {
     m_bot.AddChat(text, color, saveLine);
@@ -72,6 +80,18 @@ bool BotScriptPort::isChannelBanned(const QString& name) const {
     return m_bot.channelList().isBanned(name);
 }
 
+std::optional<ScriptBotPort::FriendEntry> BotScriptPort::friendEntry(const QString& name) const {
+    for (const Friendslist::Entry& e : m_bot.friendsList().entries())
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+            return FriendEntry{e.name, e.productText, e.statusText, e.locationText, e.locationName};
+    return std::nullopt;
+}
+
+bool BotScriptPort::designateRejoinRunning() const {
+    const auto& running = m_bot.antiFlood().joins().hooks().designateRejoinRunning;
+    return running && running();
+}
+
 void BotScriptPort::dispatchCommand(const QString& line, const QString& speaker, bool console,
                                     bool whispered, bool privateReply, bool silent) {
     m_bot.commands().DispatchCommand(line, speaker, console, whispered, privateReply, silent);
@@ -79,6 +99,18 @@ void BotScriptPort::dispatchCommand(const QString& line, const QString& speaker,
 
 void BotScriptPort::connect() { m_bot.connection().Connect(); }
 void BotScriptPort::disconnect(const QString& text) { m_bot.connection().disconnectCommand(text); }
+void BotScriptPort::writeOwnProfile(const QList<QPair<QByteArray, QByteArray>>& fields) {
+    PacketBuffer& p = m_bot.connection().packetBuffer();
+    p.InsertDWORD(1); // one account
+    p.InsertDWORD(std::uint32_t(fields.size()));
+    p.InsertNTString(QByteArray()); // the bot's own account
+    for (const auto& f : fields)
+        p.InsertNTString(f.first);
+    for (const auto& f : fields)
+        p.InsertNTString(f.second);
+    p.SendBNCSPacket(kSidWriteUserData);
+}
+
 void BotScriptPort::closeProgram() { m_bot.lifecycle().closeSequence(); }
 
 QString BotScriptPort::programFolder() const { return m_bot.folder().root(); }

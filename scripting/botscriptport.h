@@ -29,10 +29,14 @@ public:
     QStringList wildcardMembers(const QString& pattern) const override;
     bool isChannelBanned(const QString& name) const override;
 
+    std::optional<FriendEntry> friendEntry(const QString& name) const override;
+    bool designateRejoinRunning() const override;
+
     void dispatchCommand(const QString& line, const QString& speaker, bool console, bool whispered,
                          bool privateReply, bool silent) override;
     void connect() override;
     void disconnect(const QString& text) override;
+    void writeOwnProfile(const QList<QPair<QByteArray, QByteArray>>& fields) override;
     void closeProgram() override;
 
     QString programFolder() const override;

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <cstdint>
@@ -52,11 +54,22 @@ public:
     virtual QStringList wildcardMembers(const QString& pattern) const = 0;
     virtual bool isChannelBanned(const QString& name) const = 0;
 
+    // A friend of the friends list, as its view shows it; nullopt for one not listed.
+    struct FriendEntry {
+        QString username, product, status, where, location;
+    };
+    virtual std::optional<FriendEntry> friendEntry(const QString& name) const = 0;
+    // Whether the short wait after a designation, before the rejoin for operator
+    // status, is running.
+    virtual bool designateRejoinRunning() const = 0;
+
     // Commands, connection, the process.
     virtual void dispatchCommand(const QString& line, const QString& speaker, bool console,
                                  bool whispered, bool privateReply, bool silent) = 0;
     virtual void connect() = 0;
     virtual void disconnect(const QString& text) = 0;
+    // SID_WRITEUSERDATA for the bot's own profile: the fields given as (key, value).
+    virtual void writeOwnProfile(const QList<QPair<QByteArray, QByteArray>>& fields) = 0;
     // Closes the windows and ends the program (the scripts are already unloaded).
     virtual void closeProgram() = 0;
 

@@ -372,6 +372,36 @@ const std::vector<MemberRow>& members() {
          }},
         {u"Channel", [](Call& c) { c.need(1, 1), c.result = channelUser(c.bot, c.str(0)); }},
         {u"ChannelList", [](Call& c) { c.need(0, 0), c.result = ScriptValues::array(c.bot.memberNames()); }},
+        {u"SetBotProfile",
+         [](Call& c) {
+             c.need(3, 3);
+             // Text on the wire is UTF-8, as the queue sends chat lines.
+             static const char* const kKeys[] = {"Profile\\Sex", "Profile\\Location",
+                                                 "Profile\\Description"};
+             QList<QPair<QByteArray, QByteArray>> fields;
+             for (int i = 0; i < 3; ++i)
+                 if (!c.str(std::size_t(i)).isEmpty())
+                     fields.append({kKeys[i], c.str(std::size_t(i)).toUtf8()});
+             c.bot.writeOwnProfile(fields);
+         }},
+        {u"BotFriend",
+         [](Call& c) {
+             c.need(1, 2);
+             // Only the one friend asked for; with OnlineOnly no object is answered.
+             if (c.flag(1)) {
+                 c.result = Variant::nothing();
+                 return;
+             }
+             auto* record = new ScriptRecord(u"SSCfriendlist");
+             c.result = Variant::object(record);
+             const auto f = c.bot.friendEntry(c.str(0)).value_or(ScriptBotPort::FriendEntry{});
+             record->set(u"Username", text(f.username));
+             record->set(u"Product", text(f.product));
+             record->set(u"Status", text(f.status));
+             record->set(u"Where", text(f.where));
+             record->set(u"Location", text(f.location));
+         }},
+        {u"DDP", [](Call& c) { c.need(0, 0), c.result = Variant::boolean(c.bot.designateRejoinRunning()); }},
         {u"isBanned",
          [](Call& c) { c.need(1, 1), c.result = Variant::boolean(c.bot.isChannelBanned(c.str(0))); }},
     };

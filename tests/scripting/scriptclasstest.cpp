@@ -6,6 +6,8 @@
 #include "access/userdatabase.h"
 #include "channel/channellist.h"
 #include "channel/events.h"
+#include "net/packetbuffer.h"
+#include "net/tcpconnection.h"
 #include "scripting/likepattern.h"
 #include "scripting/scriptclass.h"
 #include "scripting/virtualkeys.h"
@@ -168,6 +170,26 @@ TEST_F(Ssc, BotVarsReadsTheSettingsAndKeepsSecretsOut) {
     EXPECT_EQ(said(), (QStringList{"Op Tarrow|!|RATS|Welcome %user|200|True|False", "[][]",
                                    "/star/", "501"}))
         << view();
+}
+
+TEST_F(Ssc, SetBotProfileWritesTheGivenFieldsOfTheBotsOwnProfile) {
+    bot->profile().server = "127.0.0.1";
+    bot->connection().Connect();
+    MemoryConnection& bnet = bot.t.socket("sckBnet");
+    bnet.accept();
+    bnet.takeWritten();
+    run("SetBotProfile \"\", \"Here\", \"Ops bot\"");
+    const QByteArray body = PacketBuffer::MakeDWORD(1) + PacketBuffer::MakeDWORD(2) +
+                            QByteArray(1, '\0') + "Profile\\Location" + '\0' +
+                            "Profile\\Description" + '\0' + "Here" + '\0' + "Ops bot" + '\0';
+    EXPECT_TRUE(bnet.written().endsWith(PacketBuffer::frameBNCS(0x27, body)))
+        << bnet.written().toHex().toStdString();
+}
+
+TEST_F(Ssc, BotFriendAndDdp) {
+    run("Set f = BotFriend(\"nobody\") : AddChat 0, \"= [\" & f.Username & \"]\" & TypeName(f)\r\n"
+        "AddChat 0, \"= \" & (BotFriend(\"x\", True) Is Nothing) & \"|\" & DDP");
+    EXPECT_EQ(said(), (QStringList{"[]SSCfriendlist", "True|False"})) << view();
 }
 
 TEST(LikePattern, MatchesTheLikeOperatorsPatterns) {
