@@ -2,6 +2,7 @@
 // (tests/scripting/fixtures), beside the same bot with scripting switched off. The
 // counter `x_off` says how many times slower the scripted path is.
 #include "channel/events.h"
+#include "channel/protectionport.h"
 #include "net/bnetdispatcher.h"
 #include "net/packetbuffer.h"
 #include "scripting/scriptinfo.h"
@@ -42,12 +43,18 @@ double cpuSeconds() {
 double g_offRate = 0;
 
 // The bot with its channel of members, the fixture scripts in its folder, and scripting
-// on or off.
-void talk(benchmark::State& state, bool scripting) {
+// on or off; without the faulty one, whose error report (two chat lines and an entry in
+// ScriptErrorLog.txt) on every talk costs more than all the rest.
+void talk(benchmark::State& state, bool scripting, bool withFaulty = true) {
     TestBot bot;
+    // Protections that never act: every talk event goes the whole way, instead of the
+    // spam drop taking over after a few hundred lines.
+    ProtectionPort noProtections;
+    bot->setProtections(&noProtections);
     bot->setBotName(QStringLiteral("Tarrow"));
     bot->profile().home = QStringLiteral("Op Tarrow");
     for (const QString& name : QDir(QStringLiteral(SCRIPT_FIXTURE_DIR)).entryList(QDir::Files)) {
+        if (!withFaulty && name == QLatin1String("broken.txt")) continue;
         QFile in(QStringLiteral(SCRIPT_FIXTURE_DIR "/") + name);
         in.open(QIODevice::ReadOnly);
         bot.writeFile("scripts/" + name, in.readAll());
@@ -74,6 +81,10 @@ void talk(benchmark::State& state, bool scripting) {
     const double took = cpuSeconds() - start;
     const double rate = took > 0 ? double(state.iterations()) / took : 0;
     state.SetItemsProcessed(state.iterations());
+    // Every talk reached the scripts: the faulty fixture script counts them.
+    if (scripting && withFaulty && !bot.chatLines().join('\n').contains(
+                         "broken saw " + QString::number(state.iterations())))
+        state.SkipWithError("talk events did not reach the scripts");
     if (!scripting) g_offRate = rate;
     else if (g_offRate > 0 && rate > 0) state.counters["x_off"] = g_offRate / rate;
 }
@@ -83,6 +94,9 @@ BENCHMARK(BM_TalkScriptingOff);
 
 void BM_TalkWithSixScripts(benchmark::State& state) { talk(state, true); }
 BENCHMARK(BM_TalkWithSixScripts);
+
+void BM_TalkWithFiveWorkingScripts(benchmark::State& state) { talk(state, true, false); }
+BENCHMARK(BM_TalkWithFiveWorkingScripts);
 
 } // namespace
 

@@ -273,8 +273,11 @@ void ScriptInfo::dispatch(const QString& event, std::vector<Variant>& args, Each
     if (!m_enabled) return;
     const std::u16string procedure = u16(event);
     Depth depth(*this);
-    for (const std::u16string& module : m_engine.modules()) {
+    const std::vector<std::u16string> modules = m_engine.modules();
+    for (const std::u16string& module : modules) {
         if (module == u"Global") continue;
+        // Most modules handle few events: asking first spares a failing run.
+        if (!m_engine.hasProcedure(module, procedure)) continue;
         Variant result;
         if (!m_engine.run(module, procedure, args, &result)) {
             // 438 from a module without the procedure means "not handled"; a 438 raised
