@@ -192,6 +192,14 @@ TEST_F(Ssc, BotFriendAndDdp) {
     EXPECT_EQ(said(), (QStringList{"[]SSCfriendlist", "True|False"})) << view();
 }
 
+TEST_F(Ssc, GetScriptControlDrivesTheEngineItself) {
+    run("Set sc = GetScriptControl\r\n"
+        "sc.AddCode \"Function Twice(x) : Twice = 2 * x : End Function\"\r\n"
+        "AddChat 0, \"= \" & sc.Language & \"|\" & sc.Eval(\"Twice(21)\") & \"|\" & sc.Run(\"Twice\", 4)\r\n"
+        "On Error Resume Next\r\nsc.Eval \"1 / 0\"\r\nAddChat 0, \"= \" & Err.Number");
+    EXPECT_EQ(said(), (QStringList{"VBScript|42|8", "11"})) << view();
+}
+
 TEST(LikePattern, MatchesTheLikeOperatorsPatterns) {
     struct Case {
         const char* text;

@@ -181,12 +181,10 @@ TEST(MainWindow, TrayMenuOffersItsEntries) {
 TEST(MainWindow, MenusOfferOnlyWhatExists) {
     WindowFixture f;
     MainWindow& w = f.make();
-    // Nothing loads scripts in this bot, so no entry offers it.
-    EXPECT_FALSE(menuTexts(w.settingsMenu()).contains("Reload &Script Files"));
+    // The script host registers its reload, so the running bot offers it; no window of
+    // the window menu exists yet, so that menu stays hidden.
+    EXPECT_TRUE(menuTexts(w.settingsMenu()).contains("Reload &Script Files"));
     EXPECT_FALSE(w.windowMenu()->menuAction()->isVisible());
-    f.t->actions().set(BotAction::ReloadScripts, [] {});
-    MainWindow& again = f.make();
-    EXPECT_TRUE(menuTexts(again.settingsMenu()).contains("Reload &Script Files"));
 }
 
 TEST(MainWindow, LoadInstanceAndEditFilesGoToTheShell) {
