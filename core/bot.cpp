@@ -42,6 +42,7 @@
 #include "net/realmlogon.h"
 #include "net/statstringdescription.h"
 #include "net/tcpconnection.h"
+#include "scripting/scriptsetup.h"
 #include "social/botfriendsport.h"
 #include "social/friendslist.h"
 #include "social/clan.h"
@@ -116,6 +117,7 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_clan = std::make_unique<Clan>(*this);
     m_clanCommands = std::make_unique<ClanCommands>(*this, *m_clan);
     setUpActions();
+    ScriptSetup::setUp(*this);
 }
 
 // The operations that menus, keys, the tray and the terminal offer by name.
@@ -257,7 +259,10 @@ bool Bot::isDiabloLogon() const {
     return m_logonProduct == QLatin1String("VD2D") || m_logonProduct == QLatin1String("PX2D");
 }
 
-Bot::~Bot() = default;
+Bot::~Bot() {
+    // Scripts go first: their close and Class_Terminate code may still call into the bot.
+    ScriptSetup::tearDown(*this);
+}
 
 MediaPlayer& Bot::mediaPlayer() {
     if (m_mediaPlayer)

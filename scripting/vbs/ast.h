@@ -251,6 +251,9 @@ struct Procedure {
     int slotCount = 0;
     int returnSlot = -1; // Function and Property Get: where the result is assigned
     std::vector<std::u16string> slotNames; // lower case, by slot; "" for hidden slots
+    // Slots of undeclared names used in the body: they hold the value only while no
+    // global of that name exists, so code given to Execute looks at globals first.
+    std::vector<int> implicitSlots;
     std::vector<VarDecl> arrays;           // Dim'd arrays made at entry
     std::vector<ConstDecl> consts;         // Const values set at entry
     bool isPublic = true;

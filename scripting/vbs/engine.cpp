@@ -73,11 +73,18 @@ bool Engine::run(std::u16string_view module, std::u16string_view procedure,
     });
 }
 
+bool Engine::hasProcedure(std::u16string_view module, std::u16string_view procedure) {
+    Module* m = m_interp->findModule(module);
+    return m && m_interp->hasProcedure(*m, procedure);
+}
+
 bool Engine::eval(std::u16string_view module, std::u16string_view expression, Variant& result) {
     return guarded([&] { result = m_interp->evaluate(m_interp->createModule(module), expression); });
 }
 
 void Engine::setTimeBudget(std::chrono::milliseconds budget) { m_interp->setTimeBudget(budget); }
+
+void Engine::creditTime(std::chrono::steady_clock::duration spent) { m_interp->creditTime(spent); }
 void Engine::setMaxCallDepth(int depth) { m_interp->setMaxCallDepth(depth); }
 void Engine::setStepLimit(uint64_t steps) { m_interp->setStepLimit(steps); }
 

@@ -53,6 +53,10 @@ public:
     bool run(std::u16string_view module, std::u16string_view procedure,
              std::span<Variant> args = {}, Variant* result = nullptr);
 
+    // Whether the module itself defines the procedure (a run of a missing one fails
+    // with 438, as does a call of a missing member inside a procedure).
+    bool hasProcedure(std::u16string_view module, std::u16string_view procedure);
+
     bool eval(std::u16string_view module, std::u16string_view expression, Variant& result);
 
     const ScriptError& lastError() const { return m_lastError; }
@@ -63,6 +67,9 @@ public:
     void setTimeBudget(std::chrono::milliseconds budget); // 0: no limit
     void setMaxCallDepth(int depth);
     void setStepLimit(uint64_t steps); // statements and calls per call; 0: no limit
+    // Time the host spent outside script code during the running call (a sleep, a
+    // download): the time budget is extended by it, so only running code counts.
+    void creditTime(std::chrono::steady_clock::duration spent);
 
     // MsgBox and InputBox answers and extra CreateObject factories; kept by reset().
     HostServices& host();

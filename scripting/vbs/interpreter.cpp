@@ -1031,10 +1031,18 @@ Interpreter::NameTarget Interpreter::findName(const NameExpr& n, Frame& f, bool 
     case NameScope::MeMember: t.meMember = true; return t;
     case NameScope::Dynamic: {
         Frame& sf = scopeFrame(f);
+        // An undeclared name the procedure used: its slot counts only when no global
+        // of that name exists (as in the procedure's own code).
+        Variant* implicitVar = nullptr;
         if (sf.proc) {
             const auto& names = sf.proc->slotNames;
+            const auto& implicit = sf.proc->implicitSlots;
             for (std::size_t i = 0; i < names.size(); ++i)
                 if (names[i] == n.key) {
+                    if (std::find(implicit.begin(), implicit.end(), int(i)) != implicit.end()) {
+                        implicitVar = &sf.slots[i].deref();
+                        break;
+                    }
                     t.var = &sf.slots[i].deref();
                     return t;
                 }
@@ -1068,6 +1076,10 @@ Interpreter::NameTarget Interpreter::findName(const NameExpr& n, Frame& f, bool 
             } else {
                 t.symbol = s;
             }
+            return t;
+        }
+        if (implicitVar) {
+            t.var = implicitVar;
             return t;
         }
         if (forWrite) {

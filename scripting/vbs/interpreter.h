@@ -134,6 +134,10 @@ public:
     void setMaxCallDepth(int depth) { m_maxDepth = depth; }
     void setTimeBudget(std::chrono::milliseconds budget) { m_timeBudget = budget; }
     void setStepLimit(uint64_t steps) { m_stepLimit = steps; }
+    // Moves the running call's deadline on by time spent outside script code.
+    void creditTime(std::chrono::steady_clock::duration spent) {
+        if (m_entryDepth > 0) m_deadline += spent;
+    }
     void setMaxStringLength(std::size_t chars) { m_maxString = chars; }
     void setMaxArrayElements(std::size_t count) { m_maxArray = count; }
     std::size_t maxStringLength() const { return m_maxString; }

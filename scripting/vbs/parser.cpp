@@ -1509,6 +1509,7 @@ private:
                 if (inserted) {
                     it2->second = proc->slotCount++;
                     proc->slotNames.push_back(n->key);
+                    proc->implicitSlots.push_back(it2->second);
                 }
                 n->implicitSlot = it2->second;
                 continue;

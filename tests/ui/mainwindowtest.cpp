@@ -181,11 +181,12 @@ TEST(MainWindow, TrayMenuOffersItsEntries) {
 TEST(MainWindow, MenusOfferOnlyWhatExists) {
     WindowFixture f;
     MainWindow& w = f.make();
-    // Nothing loads scripts in this bot, so no entry offers it.
-    EXPECT_FALSE(menuTexts(w.settingsMenu()).contains("Reload &Script Files"));
-    f.t->actions().set(BotAction::ReloadScripts, [] {});
+    // The script host registers its reload, so the running bot offers it; an operation
+    // nobody registers has no entry.
+    EXPECT_TRUE(menuTexts(w.settingsMenu()).contains("Reload &Script Files"));
+    f.t->actions().remove(BotAction::ReloadScripts);
     MainWindow& again = f.make();
-    EXPECT_TRUE(menuTexts(again.settingsMenu()).contains("Reload &Script Files"));
+    EXPECT_FALSE(menuTexts(again.settingsMenu()).contains("Reload &Script Files"));
 }
 
 TEST(MainWindow, LoadInstanceAndEditFilesGoToTheShell) {
