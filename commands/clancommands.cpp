@@ -145,7 +145,7 @@ QString ClanCommands::memberInfo(const QString& pattern) const {
     if (clan) {
         const QString lowered = pattern.toLower();
         for (const ClanMember& m : clan->cl().members())
-            if (!m.name.isEmpty() && LikeMatch(m.name.toLower(), lowered))
+            if (!m.name.isEmpty() && LikePattern::matches(m.name.toLower(), lowered))
                 lines.append(m.name + " is a " + clan::ClanRankStr(m.rank) + " and is " +
                              clan::ClanStatusStr(m.status) + ' ' + m.location);
     }

@@ -2,7 +2,7 @@
 
 #include "channel/channelmember.h"
 #include "core/connectionprofile.h"
-#include "scripting/likepattern.h"
+#include "access/likepattern.h"
 #include "scripting/scinet.h"
 #include "scripting/scriptbotport.h"
 #include "scripting/scriptcontrol.h"

@@ -1,6 +1,5 @@
 #include "support/wiredbot.h"
 
-#include "access/likepattern.h"
 #include "commands/clancommands.h"
 #include "net/packet.h"
 #include "social/clan.h"
@@ -42,24 +41,6 @@ struct ClanBot : WiredBot {
         return queue.queued;
     }
 };
-
-TEST(LikeMatch, PatternRules) {
-    const struct {
-        const char* text;
-        const char* pattern;
-        bool matches;
-    } cases[] = {
-        {"pip7", "pip#", true},      {"pipx", "pip#", false},    {"sam", "s?m", true},
-        {"sam", "*", true},          {"", "*", true},            {"", "?", false},
-        {"gil", "[fgh]il", true},    {"gil", "[!fgh]il", false}, {"gil", "[a-h]*", true},
-        {"sam", "[t-z]*", false},    {"a[b", "a[b", true},       {"abcabc", "*b*c", true},
-        {"abcab", "*b*c", false},    {"tarrow", "t*r*w", true},  {"x", "**x**", true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(LikeMatch(c.text, c.pattern), c.matches) << c.text << " like " << c.pattern;
-    // No backtracking blow-up on a hostile pattern.
-    EXPECT_FALSE(LikeMatch(QString(2000, 'a'), QString(50, '*') + QString(40, 'a') + "b"));
-}
 
 TEST(ClanCommands, MemberLookupAndRankRequests) {
     ClanBot b;

@@ -8,7 +8,7 @@
 #include "channel/events.h"
 #include "net/packetbuffer.h"
 #include "net/tcpconnection.h"
-#include "scripting/likepattern.h"
+#include "access/likepattern.h"
 #include "scripting/scriptclass.h"
 #include "scripting/virtualkeys.h"
 
@@ -219,6 +219,8 @@ TEST(LikePattern, MatchesTheLikeOperatorsPatterns) {
         SCOPED_TRACE(std::string(c.text) + " Like " + c.pattern);
         EXPECT_EQ(LikePattern::matches(c.text, c.pattern), c.match);
     }
+    // No blow-up on a hostile pattern.
+    EXPECT_FALSE(LikePattern::matches(QString(2000, 'a'), QString(50, '*') + QString(40, 'a') + "b"));
 }
 
 TEST(VirtualKeys, MapsTheWindowsKeyCodesScriptsTest) {
