@@ -243,9 +243,9 @@ QString BotControlCommands::scripting(CommandContext& ctx) {
     bool& on = m_bot.profile().VBScripting;
     const QString reply = "VBScripting" + CommandDispatcher::ToggleOption(on, value);
     if (value == "on" || value == "1")
-        m_bot.actions().run(BotAction::LoadScripts);
+        m_bot.actions().run(BotAction::ScriptingOn);
     else if (value == "off" || value == "0")
-        m_bot.actions().run(BotAction::UnloadScripts);
+        m_bot.actions().run(BotAction::ScriptingOff);
     return reply;
 }
 

@@ -115,6 +115,8 @@ Bot::Bot(const ProgramFolder& folder, BotPorts ports)
     m_profileLookup = std::make_unique<ProfileLookup>(*m_friendsPort, clock());
     ProfileSetup::wire(*this, *m_profileLookup);
     m_clan = std::make_unique<Clan>(*this);
+    // Entering chat starts the friends view afresh; its list is asked for right after.
+    m_events->hooks().ClearSocialViews = [this] { m_friends->clearView(); };
     m_clanCommands = std::make_unique<ClanCommands>(*this, *m_clan);
     setUpActions();
     ScriptSetup::setUp(*this);

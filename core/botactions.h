@@ -15,6 +15,9 @@ enum class BotAction {
     LoadSafelist,
     LoadBanlist, // the banlist and the tag bans
     UnloadScripts, // the scripts' close event, then the engine stops
+    // The scripting switch: on loads the scripts, off unloads them.
+    ScriptingOn,
+    ScriptingOff,
     // The main window, as the window commands move it.
     MinimizeWindow,
     RestoreWindow, // normal size, shown, the notification-area icon off

@@ -15,6 +15,7 @@ namespace {
 class QuietPort final : public FriendsPort {
 public:
     void addChat(const QString&, Rgb) override {}
+    void addChatPiece(const QString&, Rgb) override {}
     void sendMessage(std::uint8_t, const QByteArray&) override {}
     void queueLine(const QString&, int) override {}
     bool showFriendMsgs() const override { return true; }

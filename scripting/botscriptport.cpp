@@ -11,7 +11,9 @@
 #include "channel/joinhandling.h"
 #include "net/packetbuffer.h"
 #include "net/tcpconnection.h"
+#include "social/clan.h"
 #include "social/friendslist.h"
+#include "social/profilelookup.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -85,6 +87,26 @@ std::optional<ScriptBotPort::FriendEntry> BotScriptPort::friendEntry(const QStri
         if (e.name.compare(name, Qt::CaseInsensitive) == 0)
             return FriendEntry{e.name, e.productText, e.statusText, e.locationText, e.locationName};
     return std::nullopt;
+}
+
+QStringList BotScriptPort::clanMembers() const {
+    const War3Parse* clan = m_bot.clan().parse();
+    return clan ? clan->cl().NameArray() : QStringList();
+}
+
+std::optional<ScriptBotPort::ClanMemberEntry> BotScriptPort::clanMember(const QString& name) const {
+    const War3Parse* clan = m_bot.clan().parse();
+    if (!clan || !clan->cl().contains(name)) return std::nullopt;
+    const ClanMember m = clan->cl().find(name);
+    return ClanMemberEntry{m.name, m.rank, m.status, m.location};
+}
+
+void BotScriptPort::requestProfile(const QString& name) {
+    m_bot.profileLookup().requestProfile(name, false);
+}
+
+void BotScriptPort::requestUserStats(const QString& name, bool frozenThrone) {
+    m_bot.profileLookup().requestUserStats(name, frozenThrone);
 }
 
 bool BotScriptPort::designateRejoinRunning() const {

@@ -31,6 +31,10 @@ public:
 
     std::optional<FriendEntry> friendEntry(const QString& name) const override;
     bool designateRejoinRunning() const override;
+    QStringList clanMembers() const override;
+    std::optional<ClanMemberEntry> clanMember(const QString& name) const override;
+    void requestProfile(const QString& name) override;
+    void requestUserStats(const QString& name, bool frozenThrone) override;
 
     void dispatchCommand(const QString& line, const QString& speaker, bool console, bool whispered,
                          bool privateReply, bool silent) override;

@@ -59,6 +59,19 @@ public:
         QString username, product, status, where, location;
     };
     virtual std::optional<FriendEntry> friendEntry(const QString& name) const = 0;
+    // The Warcraft III clan's members (empty without a clan), and one of them by name.
+    struct ClanMemberEntry {
+        QString name;
+        int rank = 0;
+        int status = 0;
+        QString location;
+    };
+    virtual QStringList clanMembers() const = 0;
+    virtual std::optional<ClanMemberEntry> clanMember(const QString& name) const = 0;
+    // Another user's profile (said in the channel when it arrives) and ladder record
+    // (handed to the scripts as Event_WCUserStats).
+    virtual void requestProfile(const QString& name) = 0;
+    virtual void requestUserStats(const QString& name, bool frozenThrone) = 0;
     // Whether the short wait after a designation, before the rejoin for operator
     // status, is running.
     virtual bool designateRejoinRunning() const = 0;

@@ -401,6 +401,23 @@ const std::vector<MemberRow>& members() {
              record->set(u"Where", text(f.where));
              record->set(u"Location", text(f.location));
          }},
+        {u"GetUserProfile", [](Call& c) { c.need(1, 1), c.bot.requestProfile(c.str(0)); }},
+        {u"requestUserStats",
+         [](Call& c) { c.need(2, 2), c.bot.requestUserStats(c.str(0), c.flag(1)); }},
+        {u"isMember",
+         [](Call& c) { c.need(1, 1), c.result = Variant::boolean(c.bot.clanMember(c.str(0)).has_value()); }},
+        {u"ClanList", [](Call& c) { c.need(0, 0), c.result = ScriptValues::array(c.bot.clanMembers()); }},
+        {u"Clan",
+         [](Call& c) {
+             c.need(1, 1);
+             auto* record = new ScriptRecord(u"SSCclanmember");
+             c.result = Variant::object(record);
+             const auto m = c.bot.clanMember(c.str(0)).value_or(ScriptBotPort::ClanMemberEntry{});
+             record->set(u"Name", text(m.name));
+             record->set(u"Rank", Variant::byte(std::uint8_t(m.rank)));
+             record->set(u"Status", Variant::byte(std::uint8_t(m.status)));
+             record->set(u"Location", text(m.location));
+         }},
         {u"DDP", [](Call& c) { c.need(0, 0), c.result = Variant::boolean(c.bot.designateRejoinRunning()); }},
         {u"isBanned",
          [](Call& c) { c.need(1, 1), c.result = Variant::boolean(c.bot.isChannelBanned(c.str(0))); }},

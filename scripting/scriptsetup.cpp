@@ -10,6 +10,8 @@
 #include "scripting/scriptinfo.h"
 #include "scripting/scriptvalues.h"
 #include "scripting/virtualkeys.h"
+#include "scripting/wcuserstatsobject.h"
+#include "social/profilelookup.h"
 
 using vbs::Variant;
 
@@ -78,6 +80,16 @@ void wire(Bot& bot, ScriptInfo& scripts) {
         s->RaiseScriptEvent(QStringLiteral("Event_KeyPressed"), args);
     });
 
+    // A ladder record asked for by a script arrives as an object.
+    bot.profileLookup().setStatsHandler(
+        [s, &bot](const QString& user, bool frozenThrone, const WCUserStats& stats) {
+            if (!s->enabled()) return;
+            const QDate today = bot.clock().now().toUTC().date();
+            std::vector<Variant> args{ScriptValues::text(user), Variant::boolean(frozenThrone),
+                                      Variant::object(new WCUserStatsObject(stats, today))};
+            s->RaiseScriptEvent(QStringLiteral("Event_WCUserStats"), args);
+        });
+
     Bot* b = &bot;
     bot.lifecycle().setLoader(Lifecycle::LoadStep::Scripts, [s, b] {
         s->setEnabled(b->profile().VBScripting);
@@ -89,6 +101,9 @@ void wire(Bot& bot, ScriptInfo& scripts) {
 
     bot.actions().set(BotAction::LoadScripts, [s] { s->LoadScripts(); });
     bot.actions().set(BotAction::ReloadScripts, [s] { s->ReloadScripts(); });
+    bot.actions().set(BotAction::UnloadScripts, [s] { s->UnloadScripts(); });
+    bot.actions().set(BotAction::ScriptingOn, [s] { s->switchScripting(true); });
+    bot.actions().set(BotAction::ScriptingOff, [s] { s->switchScripting(false); });
 }
 
 } // namespace ScriptSetup

@@ -8,6 +8,7 @@
 #include "net/bnetdispatcher.h"
 #include "net/packetbuffer.h"
 #include "net/tcpconnection.h"
+#include "social/clanmessages.h"
 
 #include <QFile>
 
@@ -81,6 +82,41 @@ void Clan::drop() {
     m_parse.reset();
     emit membersChanged();
     setTabEnabled(false);
+}
+
+void Clan::promoteFromMenu(const QString& name) {
+    if (!m_parse || name.isEmpty()) return;
+    switch (m_parse->cl().find(name).rank) {
+    case clan::Chieftain:
+        m_bot.AddChat(QStringLiteral("You can't promote the Chieftain!"), Color::Orange);
+        break;
+    case clan::Shaman:
+        m_bot.AddChat(QStringLiteral("You can't promote a shaman!"), Color::Orange);
+        break;
+    case clan::Grunt:
+        if (m_bot.settings().RotateShaman) m_rotation.add(name);
+        m_parse->WC3ChangeToShaman(name, War3Parse::ChatView);
+        break;
+    default:
+        m_parse->WC3ChangeToGrunt(name, War3Parse::ChatView);
+        break;
+    }
+}
+
+void Clan::demoteFromMenu(const QString& name) {
+    if (!m_parse || name.isEmpty()) return;
+    switch (m_parse->cl().find(name).rank) {
+    case clan::Chieftain:
+        m_bot.AddChat(QStringLiteral("You can't demote the Chieftain!"), Color::Orange);
+        break;
+    case clan::Shaman:
+        if (m_bot.settings().RotateShaman) m_rotation.remove(name);
+        m_parse->WC3ChangeToGrunt(name, War3Parse::ChatView);
+        break;
+    default:
+        m_parse->WC3ChangeToPeon(name, War3Parse::ChatView);
+        break;
+    }
 }
 
 void Clan::setTabEnabled(bool enabled) {

@@ -31,6 +31,11 @@ public:
     void loadRotation();
     bool tabEnabled() const { return m_tabEnabled; }
 
+    // The clan view's menu on a member: one rank up or down (never past shaman, never the
+    // chieftain), with the rotation list following while the rotation is on.
+    void promoteFromMenu(const QString& name);
+    void demoteFromMenu(const QString& name);
+
 signals:
     void membersChanged();
     void tabEnabledChanged(bool enabled);

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "ui/friendstab.h"
+#include "ui/clantab.h"
 
 #include "access/outgoingqueueport.h"
 #include "core/bot.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -161,6 +163,13 @@ MainWindow::MainWindow(Bot& bot, UiPorts ports, QWidget* parent)
         [this](bool shown, bool showFirst) {
             setTabShown(1, shown);
             if (showFirst) m_tabs->setCurrentIndex(0);
+        },
+        this);
+    m_clanTab = new ClanTab(
+        m_bot, m_clanList, m_sendBox, [this](bool shown) { setTabShown(2, shown); },
+        [this](const QString& question) {
+            return QMessageBox::question(this, tr("Tarrow Clan Management"), question,
+                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         },
         this);
 

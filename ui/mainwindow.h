@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class FriendsTab;
+class ClanTab;
 class Bot;
 class ChatView;
 class KeyState;
@@ -78,6 +79,7 @@ public:
     QTreeView* channelList() const { return m_channelList; }
     QTreeView* friendsList() const { return m_friendsList; }
     FriendsTab* friendsTab() const { return m_friendsTab; }
+    ClanTab* clanTab() const { return m_clanTab; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* trayMenu() const { return m_trayMenu; }
     QMenu* botMenu() const { return m_botMenu; }
@@ -132,6 +134,7 @@ private:
     QTreeView* m_friendsList = nullptr;
     QTreeView* m_clanList = nullptr;
     FriendsTab* m_friendsTab = nullptr;
+    ClanTab* m_clanTab = nullptr;
     QWidget* m_central = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

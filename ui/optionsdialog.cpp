@@ -115,22 +115,19 @@ QWidget* OptionsDialog::buildPage(const QString& page) {
         case Kind::Choice: {
             auto* group = new QButtonGroup(widget);
             group->setObjectName(id);
-            auto* line = new QHBoxLayout;
             const QStringList options = OptionsDialogModel::options(c);
             // Long captions stand one below the other.
             const bool stacked = options.join(QString()).size() > 24;
-            auto* stack = new QVBoxLayout;
+            QBoxLayout* buttons = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                                          : static_cast<QBoxLayout*>(new QHBoxLayout);
             for (int i = 0; i < options.size(); ++i) {
                 auto* button = new QRadioButton(tr(qPrintable(options[i])), widget);
                 button->setToolTip(QString::fromUtf8(c.tip));
                 group->addButton(button, i);
-                if (stacked)
-                    stack->addWidget(button);
-                else
-                    line->addWidget(button);
+                buttons->addWidget(button);
             }
             m_options[id] = group;
-            grid->addLayout(stacked ? static_cast<QLayout*>(stack) : line, row, 0, 1, 2);
+            grid->addLayout(buttons, row, 0, 1, 2);
             break;
         }
         case Kind::Number:

@@ -92,7 +92,9 @@ TEST(ConsoleMenu, OtherLinesAndKeysAreNotItsOwn) {
 TEST(ConsoleMenu, AnOperationNoSubsystemRegisteredIsSaidSo) {
     TestBot t;
     ConsoleMenu menu(t.bot());
-    ASSERT_FALSE(t->actions().has(BotAction::ReloadScripts)) << "pick another unregistered one";
+    // A bot whose scripting subsystem registered nothing.
+    t->actions().remove(BotAction::ReloadScripts);
+    t->actions().remove(BotAction::LoadScripts);
     EXPECT_TRUE(menu.runLine("//reload scripts"));
     EXPECT_TRUE(t.chatLines().join('\n').contains("Reloading scripts is not available in this bot."));
     EXPECT_FALSE(menu.runCtrlS());

@@ -170,7 +170,7 @@ TEST(BotControlCommands, WindowAndScriptCommandsRunTheFrontEndsActions) {
     const std::pair<BotAction, const char*> actions[] = {
         {BotAction::MinimizeWindow, "min"}, {BotAction::RestoreWindow, "restore"},
         {BotAction::HideWindow, "hide"},    {BotAction::ShowWindow, "show"},
-        {BotAction::LoadScripts, "load"},   {BotAction::UnloadScripts, "unload"},
+        {BotAction::ScriptingOn, "load"},   {BotAction::ScriptingOff, "unload"},
         {BotAction::ReloadScripts, "reload"}};
     for (const auto& [action, name] : actions)
         w->actions().set(action, [&ran, name = QString(name)] { ran << name; });

@@ -131,7 +131,7 @@ const Row kRows[] = {
     {"cq clearqueue", "", R"(^Q1 Queue cleared\.$)"},
     {"scq silentlyclearqueue", "", "^$"},
     {"vbscript vbs script scripting", "", R"(^Q1 VBScripting is Enabled\.$)"},
-    {"reloadscript rs", "", R"(^Q1 Scripts cannot be loaded in this bot\.$)"},
+    {"reloadscript rs", "", R"(^Q1 Script files reloaded\.\nC Script files loaded: )"},
     {"unignoreguests", "", R"(^Q1 IgnoreGuests Disabled\.$)"},
     // Users.
     {"add set", "newbie 5 grunt", R"(^Q1 \[newbie\] added to bot with Access: 5, and Rank: grunt$)"},

@@ -478,9 +478,9 @@ TEST_F(LogonMemoryTest, BadInputIsReportedAndNeverFatal) {
     deliver(0x99, "abc");
     EXPECT_TRUE(bot.readFile("debug.txt").contains("BNET: Unknown packet ID:99"));
     EXPECT_EQ(colorOf(bot, "BNET: Unknown packet ID:99"), Color::Orange);
-    // Messages whose handlers come later are reported the same way.
-    deliver(0x26, dword(5));
-    EXPECT_TRUE(shown("BNET: Unknown packet ID:26"));
+    // A ladder record nobody asked for is reported the same way.
+    deliver(0x44, QByteArray(1, '\x04') + dword(77));
+    EXPECT_TRUE(shown("BNET: Unknown packet ID:44"));
     deliver(0x44, QByteArray(1, '\x09'));
     expectInOrder(bot, {"Unhandled Warcraft III command.", "BNET: Unknown packet ID:44"});
     bot->dispatcher().dispatch(QByteArray("\x01\x02\x03\x04", 4), 4);

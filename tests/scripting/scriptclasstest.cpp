@@ -6,11 +6,14 @@
 #include "access/userdatabase.h"
 #include "channel/channellist.h"
 #include "channel/events.h"
+#include "net/packet.h"
 #include "net/packetbuffer.h"
 #include "net/tcpconnection.h"
 #include "access/likepattern.h"
 #include "scripting/scriptclass.h"
 #include "scripting/virtualkeys.h"
+#include "social/clan.h"
+#include "social/profilelookup.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,41 @@ TEST_F(Ssc, BotFriendAndDdp) {
     run("Set f = BotFriend(\"nobody\") : AddChat 0, \"= [\" & f.Username & \"]\" & TypeName(f)\r\n"
         "AddChat 0, \"= \" & (BotFriend(\"x\", True) Is Nothing) & \"|\" & DDP");
     EXPECT_EQ(said(), (QStringList{"[]SSCfriendlist", "True|False"})) << view();
+}
+
+TEST_F(Ssc, ClanMembersAndLadderRecords) {
+    run("AddChat 0, \"= \" & isMember(\"gil\") & \"|\" & UBound(ClanList)");
+    EXPECT_EQ(said(), (QStringList{"False|-1"})) << view(); // no clan
+    bot->clan().create();
+    QByteArray list = Packet::MakeDWORD(1) + char(2);
+    list += QByteArray("Tarrow\0", 7) + char(4) + char(1) + QByteArray(1, '\0');
+    list += QByteArray("Gil\0", 4) + char(2) + char(2) + QByteArray("Op Tarrow\0", 10);
+    const int size = int(list.size()) + 4;
+    ASSERT_TRUE(bot->clan().parse()->ParseClanInfo(QByteArray("\xFF\x7D") + char(size) + char(0) + list));
+    run("Set m = Clan(\"gil\") : Set x = Clan(\"nobody\")\r\n"
+        "AddChat 0, \"= \" & isMember(\"gil\") & \"|\" & Join(ClanList, \",\") & \"|\" & m.Name & "
+        "\" \" & m.Rank & \" \" & m.Status & \" \" & m.Location & \"|\" & TypeName(x) & \"[\" & x.Name & \"]\"");
+    EXPECT_EQ(said(), (QStringList{"True|Tarrow,Gil|Gil 2 2 Op Tarrow|SSCclanmember[]"})) << view();
+
+    // A ladder record a script asked for comes back as an object with its event.
+    clearScripts();
+    script("stats.txt",
+           "Sub Event_Load() : requestUserStats \"Ann\", True : End Sub\r\n"
+           "Sub Event_WCUserStats(user, tft, s)\r\n"
+           "AddChat 0, \"= \" & user & \"|\" & tft & \"|\" & TypeName(s) & \"|\" & s.SOLOwins & \"|\" & "
+           "s.TotalPercent & \"|\" & s.ATrecs & \"|\" & s.ATpartners(0) & \"|\" & IsEmpty(s.ATwins(1))\r\n"
+           "End Sub");
+    bot.t.clock().setTick(4242);
+    clearView();
+    load();
+    QByteArray record = Packet::MakeDWORD(4242) + "3RAW" + char(1) + "OLOS";
+    for (int v : {9, 1}) record += char(v) + QByteArray(1, '\0'); // wins, losses
+    record += QByteArray(2, '\0') + QByteArray(2, '\0') + Packet::MakeDWORD(0); // level, decay, XP, rank
+    record += char(2) + QByteArray("\x03\0\x01\0\x01\0\x00\0", 8); // random 3-1, human 1-0
+    record += char(1) + QByteArray("2SV2") + QByteArray(12, '\0') + QByteArray(8, '\0') + char(1) +
+              QByteArray("Bo\0", 3);
+    ASSERT_TRUE(bot->profileLookup().onUserStats(record));
+    EXPECT_EQ(said(), (QStringList{"Ann|True|WCUserStats|9|80|1|Bo|True"})) << view();
 }
 
 TEST_F(Ssc, GetScriptControlDrivesTheEngineItself) {

@@ -1,6 +1,6 @@
 // Renders the desktop front end with sample content into PNG files:
 //   tarrow_uishots OUTDIR
-// writes mainwindow.png, friends.png, friendsmenu.png, profiles.png, options-ops.png,
+// writes mainwindow.png, friends.png, clan.png, friendsmenu.png, profiles.png, options-ops.png,
 // options-general.png, options-advanced.png, usereditor.png, traymenu.png, about.png,
 // rps.png and splash.png. The bot runs in a temporary folder with a sample
 // profile and no network.
@@ -9,6 +9,7 @@
 #include "core/news.h"
 #include "core/shell.h"
 #include "game/rpsgame.h"
+#include "social/clan.h"
 #include "social/friendslist.h"
 #include "ui/aboutbox.h"
 #include "ui/friendstab.h"
@@ -145,6 +146,24 @@ int main(int argc, char** argv) {
         wait(200);
         save(menu, out + "/friendsmenu.png");
         menu->close();
+        window.sidePanel()->setCurrentIndex(0);
+    }
+
+    // The clan tab of a Warcraft III logon, as the member list arrives.
+    {
+        bot.clan().create();
+        QByteArray list = QByteArray(4, '\0') + char(6);
+        for (const auto& [name, rank, status, where] :
+             std::initializer_list<std::tuple<const char*, int, int, const char*>>{
+                 {"Kestrel", 2, 2, "Op Tarrow"}, {"tarrow", 4, 1, ""}, {"Beren", 3, 3, "2v2"},
+                 {"Ashwood", 1, 0, ""}, {"mira", 2, 0, ""}, {"Ulric", 3, 1, ""}})
+            list += QByteArray(name) + '\0' + char(rank) + char(status) + where + '\0';
+        const int size = int(list.size()) + 4;
+        bot.clan().parse()->ParseClanInfo(QByteArray("\xFF\x7D") + char(size) + char(size >> 8) + list);
+        window.sidePanel()->setCurrentIndex(2);
+        bot.windowText().tabSelected(2);
+        wait(200);
+        save(&window, out + "/clan.png");
         window.sidePanel()->setCurrentIndex(0);
     }
 
