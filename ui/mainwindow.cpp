@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -180,22 +181,28 @@ MainWindow::MainWindow(Bot& bot, UiPorts ports, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
-    for (BotAction action : {BotAction::MinimizeWindow, BotAction::RestoreWindow,
-                             BotAction::HideWindow, BotAction::ShowWindow})
-        m_bot.actions().remove(action);
 }
 
-// The window commands move this window.
+// The window commands move this window. A window that is gone, or one that another has
+// replaced, leaves the commands nothing to move.
 void MainWindow::registerWindowActions() {
     BotActions& actions = m_bot.actions();
-    actions.set(BotAction::MinimizeWindow, [this] { showMinimized(); });
-    actions.set(BotAction::RestoreWindow, [this] {
-        m_tray->hide();
-        showNormal();
-        raise();
+    const QPointer<MainWindow> self(this);
+    actions.set(BotAction::MinimizeWindow, [self] {
+        if (self) self->showMinimized();
     });
-    actions.set(BotAction::HideWindow, [this] { hideWindow(); });
-    actions.set(BotAction::ShowWindow, [this] { showWindow(); });
+    actions.set(BotAction::RestoreWindow, [self] {
+        if (!self) return;
+        self->m_tray->hide();
+        self->showNormal();
+        self->raise();
+    });
+    actions.set(BotAction::HideWindow, [self] {
+        if (self) self->hideWindow();
+    });
+    actions.set(BotAction::ShowWindow, [self] {
+        if (self) self->showWindow();
+    });
 }
 
 QAction* MainWindow::addAction(QMenu* menu, const QString& text, const QKeySequence& key,

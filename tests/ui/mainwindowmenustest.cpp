@@ -278,10 +278,14 @@ TEST(MainWindowMenus, WindowCommandsMoveTheWindowWhileItLasts) {
     EXPECT_FALSE(w.isVisible());
     console("/show");
     EXPECT_TRUE(w.isVisible());
-    // Without the window the commands say there is none, and nothing dangles.
+    // A window that replaces another takes the commands over.
+    MainWindow& second = f.make();
+    console("/minimize");
+    EXPECT_TRUE(second.windowState() & Qt::WindowMinimized);
+    // Once the window is gone the commands move nothing, and nothing dangles.
     f.window.reset();
     console("/show");
-    EXPECT_TRUE(f.t.chatLines().last().endsWith("This bot runs without a window."));
+    console("/restore");
 }
 
 // F1 and F2 against the practice server: the bot logs on, joins its home channel, and
