@@ -1,6 +1,7 @@
 #include "fuzzbot.h"
 
-#include "media/mediaplayer.h"
+#include "support/absentplayer.h"
+
 
 #include "access/banenforcer.h"
 #include "access/banlist.h"
@@ -52,27 +53,6 @@ void ensureApplication() {
     new QCoreApplication(argc, argv); // lives as long as the process
 }
 
-// No music player: the targets never reach a session bus, whatever the machine has.
-class NoPlayer final : public MediaPlayer {
-public:
-    bool find() override { return false; }
-    QString identity() override { return {}; }
-    bool play() override { return false; }
-    bool pause() override { return false; }
-    bool stop() override { return false; }
-    bool next() override { return false; }
-    bool previous() override { return false; }
-    bool playMatching(const QString&) override { return false; }
-    bool playIndex(int) override { return false; }
-    bool stopped() override { return true; }
-    std::optional<double> volume() override { return std::nullopt; }
-    bool setVolume(double) override { return false; }
-    std::optional<bool> shuffle() override { return std::nullopt; }
-    bool setShuffle(bool) override { return false; }
-    std::optional<Repeat> repeat() override { return std::nullopt; }
-    bool setRepeat(Repeat) override { return false; }
-    std::optional<Track> currentTrack() override { return std::nullopt; }
-};
 
 } // namespace
 
@@ -87,7 +67,7 @@ FuzzBot::FuzzBot(SetUp setUp) : m_setUp(std::move(setUp)), m_dir(tempRoot()) {
     m_bot = std::make_unique<Bot>(ProgramFolder(m_dir.path()),
                                   BotPorts{&m_clock, &m_timers, [this](int) { m_ended = true; },
                                            &m_sockets, &m_random});
-    static NoPlayer noPlayer;
+    static AbsentPlayer noPlayer; // the targets never reach a session bus
     m_bot->setMediaPlayer(&noPlayer);
     m_timersAtStart = m_timers.snapshot();
     m_settingsAtStart = m_bot->settings();

@@ -4,10 +4,10 @@
 // said, queued, shown or ended); a speaker at the level is answered. A word added to the
 // table or to a handler set without a row fails, and so does a table word no handler
 // answers.
+#include "support/absentplayer.h"
 #include "support/wiredbot.h"
 
 #include "channel/antiflood.h"
-#include "media/mediaplayer.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -21,28 +21,6 @@ using Set = CommandRegistry::Set;
 const QRegularExpression kTimeStamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] ?"));
 
 
-// A music player that is not running: the player commands answer without touching a
-// session bus.
-class AbsentPlayer final : public MediaPlayer {
-public:
-    bool find() override { return false; }
-    QString identity() override { return {}; }
-    bool play() override { return false; }
-    bool pause() override { return false; }
-    bool stop() override { return false; }
-    bool next() override { return false; }
-    bool previous() override { return false; }
-    bool playMatching(const QString&) override { return false; }
-    bool playIndex(int) override { return false; }
-    bool stopped() override { return true; }
-    std::optional<double> volume() override { return std::nullopt; }
-    bool setVolume(double) override { return false; }
-    std::optional<bool> shuffle() override { return std::nullopt; }
-    bool setShuffle(bool) override { return false; }
-    std::optional<Repeat> repeat() override { return std::nullopt; }
-    bool setRepeat(Repeat) override { return false; }
-    std::optional<Track> currentTrack() override { return std::nullopt; }
-};
 
 // A bot in full command mode with operator status, one member in its channel, and one
 // listed user at the level under test ("At") and one just below it ("Below").
