@@ -38,6 +38,17 @@ QPixmap iconPixmap(int size) {
     return pixmap;
 }
 
+QIcon dot(const QColor& color) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 8, 8);
+    return QIcon(pixmap);
+}
+
 QIcon appIcon() {
     QIcon icon;
     for (int size : {16, 22, 32, 48, 64, 128})

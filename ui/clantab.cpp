@@ -4,26 +4,14 @@
 #include "social/clan.h"
 #include "social/clanmessages.h"
 #include "social/clanmodel.h"
+#include "ui/artwork.h"
 #include "ui/sendboxwidget.h"
 
 #include <QIdentityProxyModel>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QTreeView>
 
 namespace {
-
-QIcon dot(const QColor& color) {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(color);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(2, 2, 8, 8);
-    return QIcon(pixmap);
-}
 
 // A dot in the rank's colour; a hollow one for a member who is offline.
 class RankImages final : public QIdentityProxyModel {
@@ -31,11 +19,11 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DecorationRole) return QIdentityProxyModel::data(index, role);
-        static const QIcon chieftain = dot(QColor(0xE0, 0xB0, 0x20));
-        static const QIcon shaman = dot(QColor(0x40, 0x80, 0xFF));
-        static const QIcon grunt = dot(QColor(0x30, 0xB0, 0x30));
-        static const QIcon peon = dot(QColor(0x90, 0x90, 0x90));
-        static const QIcon offline = dot(QColor(0x40, 0x40, 0x40));
+        static const QIcon chieftain = Artwork::dot(QColor(0xE0, 0xB0, 0x20));
+        static const QIcon shaman = Artwork::dot(QColor(0x40, 0x80, 0xFF));
+        static const QIcon grunt = Artwork::dot(QColor(0x30, 0xB0, 0x30));
+        static const QIcon peon = Artwork::dot(QColor(0x90, 0x90, 0x90));
+        static const QIcon offline = Artwork::dot(QColor(0x40, 0x40, 0x40));
         if (QIdentityProxyModel::data(index, ClanModel::StatusRole).toInt() == 0) return offline;
         switch (QIdentityProxyModel::data(index, ClanModel::RankRole).toInt()) {
         case clan::Chieftain: return chieftain;

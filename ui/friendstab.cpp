@@ -3,29 +3,16 @@
 #include "core/bot.h"
 #include "social/friendslist.h"
 #include "social/friendsmodel.h"
+#include "ui/artwork.h"
 #include "ui/sendboxwidget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QIdentityProxyModel>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QTreeView>
 
 namespace {
-
-// A round dot for the online and offline images.
-QIcon dot(const QColor& color) {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(color);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(2, 2, 8, 8);
-    return QIcon(pixmap);
-}
 
 // Gives the rows their online or offline image.
 class FriendImages final : public QIdentityProxyModel {
@@ -33,8 +20,8 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DecorationRole) return QIdentityProxyModel::data(index, role);
-        static const QIcon online = dot(QColor(0x00, 0xC0, 0x00));
-        static const QIcon offline = dot(QColor(0x60, 0x60, 0x60));
+        static const QIcon online = Artwork::dot(QColor(0x00, 0xC0, 0x00));
+        static const QIcon offline = Artwork::dot(QColor(0x60, 0x60, 0x60));
         return QIdentityProxyModel::data(index, FriendsModel::OnlineRole).toBool() ? online
                                                                                    : offline;
     }
