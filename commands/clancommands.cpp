@@ -3,6 +3,7 @@
 #include "access/likepattern.h"
 #include "access/outgoingqueueport.h"
 #include "commands/commanddispatcher.h"
+#include "commands/commandtext.h"
 #include "core/bot.h"
 #include "core/timer.h"
 #include "net/packetbuffer.h"
@@ -14,7 +15,7 @@ namespace {
 
 using Set = CommandRegistry::Set;
 
-const QString kSilent = QStringLiteral(" ");
+using commandtext::kSilent;
 const QString kUnhandled;
 const QString kNoWar3 = QStringLiteral("War3 not enabled.");
 constexpr int kChiefLevel = 200;
@@ -22,6 +23,7 @@ constexpr int kInviteFloodCharge = 100;
 constexpr int kDdpDelayMs = 1200;
 constexpr int kMaxLent = 5;
 
+// Word `index` of the argument; unlike commandtext::word, blanks in a row count as one.
 QString word(const QString& argument, int index) {
     return argument.section(QLatin1Char(' '), index, index, QString::SectionSkipEmpty);
 }

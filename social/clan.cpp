@@ -1,31 +1,20 @@
 #include "social/clan.h"
 
 #include "access/clanranksync.h"
-#include "access/outgoingqueueport.h"
 #include "channel/events.h"
 #include "core/bot.h"
 #include "core/text.h"
 #include "net/bnetdispatcher.h"
-#include "net/packetbuffer.h"
 #include "net/tcpconnection.h"
+#include "social/botsocialport.h"
 #include "social/clanmessages.h"
 
 #include <QFile>
 
-class Clan::Port final : public ClanPort {
+class Clan::Port final : public BotSocialPort<ClanPort> {
 public:
-    Port(Bot& bot, Clan& clan) : m_bot(bot), m_clan(clan) {}
+    Port(Bot& bot, Clan& clan) : BotSocialPort(bot), m_clan(clan) {}
 
-    void addChat(const QString& text, Rgb color) override { m_bot.AddChat(text, color); }
-    void addChatPiece(const QString& text, Rgb color) override { m_bot.AddChat(text, color, true); }
-    void sendMessage(std::uint8_t id, const QByteArray& body) override {
-        PacketBuffer& out = m_bot.connection().packetBuffer();
-        out.InsertNonNTString(body);
-        out.SendBNCSPacket(id);
-    }
-    void queueLine(const QString& line, int priority) override {
-        m_bot.queuePort().queueAdd(line, priority);
-    }
     bool disClan() const override { return m_bot.settings().DisClan; }
     bool autoClanRank() const override { return m_bot.settings().AutoClanRank; }
     bool rotateShaman() const override { return m_bot.settings().RotateShaman; }
@@ -45,7 +34,6 @@ public:
     void drawClanList() override { emit m_clan.membersChanged(); }
 
 private:
-    Bot& m_bot;
     Clan& m_clan;
 };
 
