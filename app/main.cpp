@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/terminalfrontend.h"
 #include "core/bot.h"
+#include "core/localtimezone.h"
 #include "core/networkhttpfetch.h"
 #include "core/news.h"
 
@@ -44,6 +45,7 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone();
     CommandLine commandLine;
     commandLine.parse(argumentList(argc, argv));
     const FrontEndKind frontEnd = commandLine.frontEnd(displayAvailable(), kDesktopBuilt);

@@ -3,6 +3,7 @@
 // the same events alone. The full path's counter `x_decode` says how many times slower
 // than decoding it is.
 #include "channel/events.h"
+#include "core/localtimezone.h"
 #include "net/bnetdispatcher.h"
 #include "net/packet.h"
 #include "net/packetbuffer.h"
@@ -106,6 +107,7 @@ BENCHMARK(BM_TalkEventsThroughTheBot);
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

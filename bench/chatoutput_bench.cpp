@@ -1,5 +1,6 @@
 // AddChat into the chat view model with the 15000-character trimming active, beside
 // the baseline of appending the same text to a plain string.
+#include "core/localtimezone.h"
 #include "support/testbot.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ BENCHMARK(BM_PlainStringAppend);
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

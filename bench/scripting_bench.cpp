@@ -3,6 +3,7 @@
 // counter `x_off` says how many times slower the scripted path is.
 #include "channel/events.h"
 #include "channel/protectionport.h"
+#include "core/localtimezone.h"
 #include "net/bnetdispatcher.h"
 #include "net/packetbuffer.h"
 #include "scripting/scriptinfo.h"
@@ -101,6 +102,7 @@ BENCHMARK(BM_TalkWithFiveWorkingScripts);
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone(); // as the program does at start-up
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #include "scripting/scriptinfo.h"
 
 #include "core/colors.h"
+#include "core/filesave.h"
 #include "core/timer.h"
 #include "scripting/clstimer.h"
 #include "scripting/guardedfilesystem.h"
@@ -268,16 +269,30 @@ void ScriptInfo::runDeferred() {
 
 // Events ---
 
+std::shared_ptr<const ScriptInfo::Handlers> ScriptInfo::handlersOf(const QString& event) {
+    CachedHandlers& cached = m_handlers[event];
+    const std::uint32_t generation = m_engine.symbolGeneration();
+    if (cached.handlers && cached.generation == generation) return cached.handlers;
+    auto handlers = std::make_shared<Handlers>();
+    handlers->procedure = u16(event);
+    for (const std::u16string& module : m_engine.modules())
+        if (module != u"Global" && m_engine.hasProcedure(module, handlers->procedure))
+            handlers->modules.push_back(module);
+    cached.generation = generation;
+    cached.handlers = std::move(handlers);
+    return cached.handlers;
+}
+
 template <typename Each>
 void ScriptInfo::dispatch(const QString& event, std::vector<Variant>& args, Each&& each) {
     if (!m_enabled) return;
-    const std::u16string procedure = u16(event);
+    // Held for the whole round: a script that adds code changes the engine's names, and a
+    // nested event may then replace the cached entry.
+    const std::shared_ptr<const Handlers> handlers = handlersOf(event);
+    if (handlers->modules.empty()) return;
+    const std::u16string& procedure = handlers->procedure;
     Depth depth(*this);
-    const std::vector<std::u16string> modules = m_engine.modules();
-    for (const std::u16string& module : modules) {
-        if (module == u"Global") continue;
-        // Most modules handle few events: asking first spares a failing run.
-        if (!m_engine.hasProcedure(module, procedure)) continue;
+    for (const std::u16string& module : handlers->modules) {
         Variant result;
         if (!m_engine.run(module, procedure, args, &result)) {
             // 438 from a module without the procedure means "not handled"; a 438 raised
@@ -351,13 +366,13 @@ QString ScriptInfo::raiseParseCommand(const QString& word, const QString& argume
 
 void ScriptInfo::LogScriptError(const QString& module, int number, const QString& description,
                                 int line, int column) {
-    QFile file(QDir(m_bot.programFolder()).filePath(QLatin1String(kErrorLogName)));
+    const QString path = QDir(m_bot.programFolder()).filePath(QLatin1String(kErrorLogName));
     const QString when = m_bot.now().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
     const QString entry = "[" + when + "] Error running VBScript file (" + module + ") #" +
                           QString::number(number) + " " + description + "\r\n\t\tLine: " +
                           QString::number(line) + " Column: " + QString::number(column) +
                           "\r\n\r\n";
-    if (!file.open(QIODevice::Append) || file.write(entry.toLatin1()) < 0)
+    if (!appendToFile(path, entry.toLatin1()))
         m_bot.addChat(QStringLiteral("Error while attempting to log a script error!"),
                       Color::White, false);
 }

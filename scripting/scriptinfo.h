@@ -3,6 +3,7 @@
 #include "scripting/vbs/engine.h"
 #include "scripting/vbs/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -95,6 +96,17 @@ public:
 
 private:
     struct Depth;
+    // The modules that define an event's procedure, in module order, as of one state of
+    // the engine's names: asking every module on every event costs more than the event.
+    struct Handlers {
+        std::u16string procedure;
+        std::vector<std::u16string> modules;
+    };
+    struct CachedHandlers {
+        std::uint32_t generation = 0;
+        std::shared_ptr<const Handlers> handlers;
+    };
+    std::shared_ptr<const Handlers> handlersOf(const QString& event);
     template <typename Each> void dispatch(const QString& event, std::vector<vbs::Variant>& args,
                                            Each&& each);
     void reportRunError(const QString& module, const QString& tag);
@@ -109,6 +121,7 @@ private:
     bool m_fileAccessAnywhere = false;
     int m_depth = 0;
     std::vector<std::function<void()>> m_deferred;
+    QHash<QString, CachedHandlers> m_handlers;
     // Kept alive by the host: the engine holds them only between resets.
     vbs::Variant m_sscRef;
     vbs::Variant m_botVarsRef;

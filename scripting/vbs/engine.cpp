@@ -73,6 +73,8 @@ bool Engine::run(std::u16string_view module, std::u16string_view procedure,
     });
 }
 
+uint32_t Engine::symbolGeneration() const { return m_interp->symbolGeneration(); }
+
 bool Engine::hasProcedure(std::u16string_view module, std::u16string_view procedure) {
     Module* m = m_interp->findModule(module);
     return m && m_interp->hasProcedure(*m, procedure);

@@ -56,6 +56,9 @@ public:
     // Whether the module itself defines the procedure (a run of a missing one fails
     // with 438, as does a call of a missing member inside a procedure).
     bool hasProcedure(std::u16string_view module, std::u16string_view procedure);
+    // Changes whenever code, modules or named objects are added or dropped: what a host
+    // learnt from hasProcedure holds while this stays the same.
+    uint32_t symbolGeneration() const;
 
     bool eval(std::u16string_view module, std::u16string_view expression, Variant& result);
 

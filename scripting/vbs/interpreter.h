@@ -129,6 +129,8 @@ public:
     // Arguments are passed by reference: the procedure may change them.
     Variant run(Module& module, std::u16string_view procedure, std::span<Variant> args);
     bool hasProcedure(Module& module, std::u16string_view procedure);
+    // Changes whenever a module, procedure or other global name is added or dropped.
+    uint32_t symbolGeneration() const { return m_generation; }
 
     // Limits.
     void setMaxCallDepth(int depth) { m_maxDepth = depth; }

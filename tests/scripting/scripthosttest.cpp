@@ -130,6 +130,28 @@ TEST_F(Scripting, AMisspeltMemberInsideAnEventIsReportedNotTakenForAMissingEvent
     EXPECT_TRUE(shows("Error running VBScript file (typo.txt:OnUserTalk) #438")) << view();
 }
 
+
+// The host remembers which modules handle an event; code added while running must count.
+TEST_F(Scripting, AnEventProcedureAddedWhileRunningIsRaisedFromThenOn) {
+    script("late.txt",
+           "Sub Event_UserEmote(n, f, m)\r\n"
+           "    ExecuteGlobal \"Sub Event_Usertalk(n, f, m, p) : AddChat 0, \"\"heard \"\" & m : End Sub\"\r\n"
+           "End Sub");
+    load();
+    bot->events().OnTalk("Ulric", 0, "before", 20);
+    bot->events().OnEmote("Ulric", 0, "waves");
+    bot->events().OnTalk("Ulric", 0, "after", 20);
+    EXPECT_FALSE(shows("heard before")) << view();
+    EXPECT_TRUE(shows("heard after")) << view();
+
+    // Reloaded without it: the remembered handler goes with the old code.
+    clearScripts();
+    script("other.txt", "Sub Event_Load() : End Sub");
+    scripts().ReloadScripts();
+    clearView();
+    bot->events().OnTalk("Ulric", 0, "gone", 20);
+    EXPECT_FALSE(shows("heard gone")) << view();
+}
 TEST_F(Scripting, LoadErrorsAreShownWithLineColumnAndText) {
     script("syntax.txt", "Sub Event_Load()\r\n    If x Then AddChat 0, \"a\"\r\n    If y AddChat\r\nEnd Sub");
     script("empty.txt", "");

@@ -5,6 +5,7 @@
 #include "testserver/bnlstestserver.h"
 #include "testserver/socks4testproxy.h"
 
+#include "core/localtimezone.h"
 #include "core/programfolder.h"
 
 #include <QCommandLineParser>
@@ -223,6 +224,7 @@ int runDemo(QCoreApplication& app, const QStringList& botArgs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 2 && (args[1] == u"--wants-demo" || args[1] == u"--demo")) {
