@@ -4,6 +4,8 @@
 #include "core/localtimezone.h"
 #include "core/networkhttpfetch.h"
 #include "core/news.h"
+#include "scripting/scriptinfo.h"
+#include "scripting/scriptsetup.h"
 
 #ifdef TARROW_HAVE_GUI
 #include "ui/desktopshell.h"
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -93,6 +96,10 @@ int main(int argc, char** argv) {
         const std::unique_ptr<X11KeyState> keys = X11KeyState::open();
         MainWindow window(
             bot, UiPorts{&shell, &news, keys.get(), QCoreApplication::applicationFilePath(), {}});
+        ScriptSetup::scripts(bot).setBeeper([] {
+            QApplication::beep();
+            return true;
+        });
         window.start();
         return app->exec();
     }
@@ -102,6 +109,10 @@ int main(int argc, char** argv) {
         bot, frontEnd == FrontEndKind::Service ? TerminalFrontEnd::kNoInput : STDIN_FILENO,
         STDOUT_FILENO);
     terminal = &console;
+    // The scripts outlive the console (the bot goes last): the bell goes with the console.
+    ScriptSetup::scripts(bot).setBeeper([console = QPointer<TerminalFrontEnd>(&console)] {
+        return console && console->bell();
+    });
     console.start();
     bot.lifecycle().startUp();
     bot.lifecycle().runLoadSequence();

@@ -77,6 +77,12 @@ void TerminalFrontEnd::restoreTerminal() {
     }
 }
 
+bool TerminalFrontEnd::bell() {
+    if (!isatty(m_out)) return false;
+    write(QByteArrayLiteral("\a"));
+    return true;
+}
+
 void TerminalFrontEnd::write(const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {

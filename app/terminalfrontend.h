@@ -32,6 +32,8 @@ public:
     void start();
     // Gives the terminal back its own mode; safe to call more than once.
     void restoreTerminal();
+    // Rings the terminal's bell; false when the output is no terminal (a log, a journal).
+    bool bell();
 
 private:
     void onInputReady();

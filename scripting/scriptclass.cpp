@@ -249,6 +249,14 @@ const std::vector<MemberRow>& members() {
              c.setText(QString());
          }},
         {u"PrepareLikeCheck", [](Call& c) { c.need(1, 1), c.setText(QString()); }},
+        {u"DoBeep",
+         [](Call& c) {
+             // Neither a desktop bell nor a terminal's has a pitch or a length: both
+             // numbers are checked and otherwise unused.
+             c.need(2, 2);
+             c.number(0), c.number(1);
+             c.result = Variant::longValue(c.host.beep() ? 1 : 0);
+         }},
         {u"Match",
          [](Call& c) {
              c.need(2, 3);

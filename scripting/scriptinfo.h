@@ -86,6 +86,11 @@ public:
     // downloads): only time spent running script code counts.
     void outsideScriptTime(const std::function<void()>& wait);
 
+    // The front end's way of sounding the bell (DoBeep): true when it sounded. Without
+    // one, DoBeep answers 0.
+    void setBeeper(std::function<bool()> beeper) { m_beeper = std::move(beeper); }
+    bool beep() { return m_beeper && m_beeper(); }
+
     vbs::Engine& engine() { return m_engine; }
     ScriptBotPort& bot() { return m_bot; }
     ScriptClass& ssc() { return *m_ssc; }
@@ -122,6 +127,7 @@ private:
     int m_depth = 0;
     std::vector<std::function<void()>> m_deferred;
     QHash<QString, CachedHandlers> m_handlers;
+    std::function<bool()> m_beeper;
     // Kept alive by the host: the engine holds them only between resets.
     vbs::Variant m_sscRef;
     vbs::Variant m_botVarsRef;

@@ -147,6 +147,21 @@ TEST_F(Ssc, SmallHelpers) {
         << view();
 }
 
+TEST_F(Ssc, DoBeepRingsTheFrontEndsBellAndSaysWhetherItRang) {
+    run("AddChat 0, \"= \" & DoBeep(440, 200)");
+    EXPECT_EQ(said(), QStringList{"0"}) << view(); // no front end to ring
+
+    int rung = 0;
+    scripts().setBeeper([&rung] { return ++rung > 0; });
+    run("AddChat 0, \"= \" & DoBeep(440, 200) & \"|\" & TypeName(DoBeep(0, 0))");
+    EXPECT_EQ(said(), QStringList{"1|Long"}) << view();
+    EXPECT_EQ(rung, 2);
+
+    scripts().setBeeper([] { return false; }); // output that is no terminal
+    run("AddChat 0, \"= \" & DoBeep(440, 200)");
+    EXPECT_EQ(said(), QStringList{"0"}) << view();
+}
+
 TEST_F(Ssc, SepTextBreaksLongTextAtSeparators) {
     const QString solid(226, 'x');
     EXPECT_EQ(ScriptClass::SepText(solid, ","), solid);
