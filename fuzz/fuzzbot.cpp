@@ -16,6 +16,7 @@
 #include "channel/events.h"
 #include "channel/timedmoderation.h"
 #include "commands/mailbox.h"
+#include "core/localtimezone.h"
 #include "net/bnlsclient.h"
 #include "net/logon.h"
 #include "net/realmlogon.h"
@@ -43,10 +44,10 @@ void ensureApplication() {
     // Hash order the same in every run, so that inputs replay (the bot's random numbers
     // come from a generator of our own, seeded afresh for each input).
     QHashSeed::setDeterministicGlobalSeed();
-    // Without TZ, glibc frees and copies its zone name again on every local-time call:
-    // inputs then seem to hold memory, and libFuzzer runs a leak scan after them.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    // As the program does. Without TZ, glibc also frees and copies its zone name again on
+    // every local-time call: inputs then seem to hold memory, and libFuzzer runs a leak
+    // scan after them.
+    pinLocalTimeZone();
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
