@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,8 @@ TEST_F(ScriptsOnPracticeServer, AScriptQueueingTenThousandLinesKeepsTheQueueAndT
     // The server's quota counts the bot's virtual time, as its queue does.
     world.setClock([this] { return std::int64_t(bot.clock().tickCount()); });
     world.setFloodRule(testserver::FloodRuleKind::Quota);
+    // The advert's timer would keep adding lines, so that the queue never ran dry.
+    ASSERT_TRUE(QFile::remove(bot.path("scripts/advert.txt")));
     bot.writeFile("scripts/flood.txt",
                   "Function Event_ParseCommand(w, a, s, l, c, wh)\r\n"
                   "    If w = \"flood\" Then\r\n"
