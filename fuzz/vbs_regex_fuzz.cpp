@@ -8,6 +8,9 @@
 // A pattern and a text for the RegExp engine: the first byte holds the flags, the text
 // up to the first line feed is the pattern, the rest the subject. Compiling may fail
 // with a script error; nothing may crash, and a match must lie inside the subject.
+// A search may take 200,000 steps here instead of the scripts' 20 million: a runaway
+// pattern then ends its input in milliseconds, and the budget's end is reached (and
+// tested) far more often.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 4096)
         return 0;
@@ -18,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string pattern = all.substr(0, cut);
     const std::u16string subject = cut == std::u16string::npos ? u"" : all.substr(cut + 1);
     try {
-        const vbs::Regex re(pattern, ignoreCase, multiLine);
+        vbs::Regex re(pattern, ignoreCase, multiLine);
+        re.setMaxSteps(200'000);
         std::vector<std::size_t> caps;
         std::size_t from = 0;
         while (from <= subject.size() && re.search(subject, from, caps)) {

@@ -593,7 +593,7 @@ public:
         std::vector<Entry>& stack = depth == 0 ? m_stack : local;
         stack.clear();
         while (true) {
-            if (++m_steps > Regex::kMaxSteps || stack.size() > Regex::kMaxStack)
+            if (++m_steps > m_re.m_maxSteps || stack.size() > Regex::kMaxStack)
                 raise(err::OutOfStack);
             if (step(pc, pos, regs, stack, depth)) return true;
             if (!backtrack(pc, pos, regs, stack)) return false;
@@ -660,7 +660,7 @@ private:
         const std::size_t n = m_text.size();
         const std::size_t captureSlots = 2 * std::size_t(m_re.m_groups + 1);
         while (true) {
-            if (++m_steps > Regex::kMaxSteps) raise(err::OutOfStack);
+            if (++m_steps > m_re.m_maxSteps) raise(err::OutOfStack);
             const auto& in = prog[pc];
             switch (in.op) {
             case Op::Char:

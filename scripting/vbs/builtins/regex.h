@@ -23,6 +23,10 @@ public:
     // Compiles; a bad pattern raises 5017..5021 (syntax, quantifier, ']', ')', range).
     Regex(std::u16string_view pattern, bool ignoreCase, bool multiLine);
 
+    // A smaller step budget per search than kMaxSteps (for callers that must bound the
+    // work per pattern more tightly, as a fuzzer does); never more than kMaxSteps.
+    void setMaxSteps(uint64_t steps) { m_maxSteps = steps < kMaxSteps ? steps : kMaxSteps; }
+
     // Group count, without the whole match.
     int groups() const { return m_groups; }
 
@@ -73,6 +77,7 @@ private:
     int m_registers = 0;
     bool m_ignoreCase = false;
     bool m_multiLine = false;
+    uint64_t m_maxSteps = kMaxSteps;
 };
 
 } // namespace vbs
