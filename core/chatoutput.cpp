@@ -11,6 +11,25 @@ const QChar kColorMark(0x00C1);       // "Á": a colour code follows
 const QString kGameCode = QStringLiteral("\u00FFc"); // "ÿc": the game's own colour codes
 const QString kLineEnd = QStringLiteral("\r\n");
 
+// "HH:mm:ss", or "HH:mm:ss:zzz" with milliseconds, as QTime::toString writes them but
+// without the locale machinery, which costs more than the rest of a chat line.
+QString stampText(const QTime& t, bool milli) {
+    char text[12];
+    const auto digits = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    digits(0, t.hour(), 2);
+    text[2] = ':';
+    digits(3, t.minute(), 2);
+    text[5] = ':';
+    digits(6, t.second(), 2);
+    if (!milli) return QString::fromLatin1(text, 8);
+    text[8] = ':';
+    digits(9, t.msec(), 3);
+    return QString::fromLatin1(text, 12);
+}
+
 } // namespace
 
 ChatOutput::ChatOutput(Bot& bot) : m_bot(bot) {}
@@ -63,10 +82,7 @@ QString ChatOutput::removeGameColorCodes(QString text) {
 }
 
 QString ChatOutput::timeStamp() const {
-    const QDateTime now = m_bot.clock().now();
-    if (m_bot.settings().UseMilli)
-        return now.toString(QStringLiteral("HH:mm:ss:zzz"));
-    return now.toString(QStringLiteral("HH:mm:ss"));
+    return stampText(m_bot.clock().now().time(), m_bot.settings().UseMilli);
 }
 
 void ChatOutput::AddChat(const QString& txt, Rgb color, bool saveLine, bool noColor) {

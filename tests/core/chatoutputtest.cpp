@@ -73,6 +73,25 @@ TEST(ChatOutput, MillisecondStamps) {
     EXPECT_EQ(t.chatLines().first(), "[10:30:15:042]x");
 }
 
+TEST(ChatOutput, StampsAtTheEdgesOfTheDay) {
+    const struct {
+        QTime time;
+        bool milli;
+        const char* stamp;
+    } cases[] = {
+        {QTime(0, 0, 0, 0), false, "[00:00:00]"},     {QTime(0, 0, 0, 0), true, "[00:00:00:000]"},
+        {QTime(9, 5, 7, 9), true, "[09:05:07:009]"},  {QTime(12, 0, 59, 90), true, "[12:00:59:090]"},
+        {QTime(23, 59, 59, 999), false, "[23:59:59]"}, {QTime(23, 59, 59, 999), true, "[23:59:59:999]"},
+    };
+    for (const auto& c : cases) {
+        TestBot t;
+        t.clock().setNow(QDateTime(QDate(2026, 12, 14), c.time));
+        t->settings().UseMilli = c.milli;
+        t->AddChat("x", Color::White);
+        EXPECT_EQ(t.chatLines().first(), QString(c.stamp) + "x") << c.stamp;
+    }
+}
+
 TEST(ChatOutput, RichTextMarkupIsDefused) {
     TestBot t;
     t->AddChat("{\\rtf1\\ansi evil}", Color::White);
