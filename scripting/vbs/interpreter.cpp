@@ -86,15 +86,32 @@ VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
     return eval(e, f);
 }
 
-// A call's slots, in the common case where the current segment has room.
+// e's value into dst, which holds nothing that needs releasing (a fresh slot): read
+// in place or computed inline when it can be.
+VBS_HOT_INLINE void Interpreter::evalInto(const Expr& e, Frame& f, Variant& dst) {
+    if (e.kind == ExprKind::Binary) {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peek(*b.lhs, f);
+        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        if (r && fast::binary(b.op, *l, *r, dst))
+            return;
+        dst = evalBinarySlow(b, f);
+        return;
+    }
+    if (const Variant* p = peek(e, f)) {
+        dst = *p;
+        return;
+    }
+    dst = eval(e, f);
+}
+
+// A call's slots, in the common case where the current segment has room. Slots come
+// back Empty (freeSlots leaves them so), which the callers rely on.
 VBS_HOT_INLINE Variant* Interpreter::allocSlots(int count) {
-    if (count > 0 && m_segment < m_segments.size()) {
-        Segment& s = m_segments[m_segment];
-        if (s.size - s.used >= std::size_t(count)) {
-            Variant* p = s.data.get() + s.used;
-            s.used += std::size_t(count);
-            return p;
-        }
+    if (m_limit - m_top >= count) {
+        Variant* p = m_top;
+        m_top += count;
+        return p;
     }
     return allocSlotsSlow(count);
 }
@@ -103,14 +120,14 @@ VBS_HOT_INLINE Variant* Interpreter::allocSlots(int count) {
 VBS_HOT_INLINE void Interpreter::freeSlots(Variant* base, int count) {
     if (count <= 0)
         return;
-    // Releasing values may run Class_Terminate, which takes slots above these.
+    // Releasing values may run Class_Terminate, which takes slots above these (and
+    // gives them back before it returns).
     for (int i = 0; i < count; ++i) {
         Variant dead(std::move(base[i]));
     }
-    Segment& s = m_segments[m_segment];
-    s.used -= std::size_t(count);
-    while (s.used == 0 && m_segment > 0 && m_segments[m_segment].used == 0)
-        --m_segment;
+    m_top = base;
+    if (base == m_segmentBase && m_segment > 0)
+        dropSegment();
 }
 
 // Class instances ------------------------------------------------------------------
@@ -469,30 +486,40 @@ Variant Interpreter::evalCode(Frame& caller, std::u16string_view expression) {
 
 // Frames ----------------------------------------------------------------------------------
 
+// The current segment has no room: the frame starts the next one, made when needed.
 Variant* Interpreter::allocSlotsSlow(int count) {
     if (count <= 0)
-        return nullptr;
+        return m_top;
     const std::size_t n = std::size_t(count);
-    while (true) {
-        if (m_segment == m_segments.size()) {
-            Segment s;
-            s.size = std::max(n, kSegmentSize);
-            s.data = std::make_unique<Variant[]>(s.size);
-            m_segments.push_back(std::move(s));
-        }
-        Segment& s = m_segments[m_segment];
-        if (s.size - s.used >= n) {
-            Variant* p = s.data.get() + s.used;
-            s.used += n;
-            return p;
-        }
-        if (s.used == 0) { // too small even when empty: replace it
-            s.size = n;
-            s.data = std::make_unique<Variant[]>(n);
-            continue;
-        }
-        ++m_segment;
+    std::size_t next = 0;
+    if (!m_segments.empty()) {
+        m_segments[m_segment].used = std::size_t(m_top - m_segmentBase);
+        next = m_segment + 1;
     }
+    if (next == m_segments.size()) {
+        Segment s;
+        s.size = std::max(n, kSegmentSize);
+        s.data = std::make_unique<Variant[]>(s.size);
+        m_segments.push_back(std::move(s));
+    } else if (m_segments[next].size < n) { // too small even when empty: replace it
+        m_segments[next].size = n;
+        m_segments[next].data = std::make_unique<Variant[]>(n);
+    }
+    Segment& s = m_segments[next];
+    m_segment = next;
+    m_segmentBase = s.data.get();
+    m_limit = m_segmentBase + s.size;
+    m_top = m_segmentBase + n;
+    return m_segmentBase;
+}
+
+// The newest segment became empty: go back to where the one below it stands.
+void Interpreter::dropSegment() {
+    --m_segment;
+    Segment& s = m_segments[m_segment];
+    m_segmentBase = s.data.get();
+    m_limit = m_segmentBase + s.size;
+    m_top = m_segmentBase + s.used;
 }
 
 ArrayData* Interpreter::newArray(std::span<const int32_t> upper) {
@@ -665,7 +692,10 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
     return Flow::Normal;
 }
 
-Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
+Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) { return runBlock(block, f); }
+
+// The statement loop itself, inlined into the loops that run a body many times.
+VBS_HOT_INLINE Interpreter::Flow Interpreter::runBlock(const Block& block, Frame& f) {
     for (const StmtPtr& s : block) {
         Flow flow;
         try {
@@ -774,39 +804,40 @@ Interpreter::Flow Interpreter::execFor(const ForStmt& s, Frame& f) {
     }
     const bool fast = isIntegral(to) && isIntegral(step);
     const int64_t toI = integral(to), stepI = integral(step);
+    const bool integerStep = step.tag() == Tag::Integer;
     while (true) {
         // The body may change the counter: each round reads it again.
-        Variant& cur = *var;
+        int64_t c;
         bool done;
-        if (fast && isIntegral(cur)) {
-            const int64_t c = integral(cur);
+        if (fast && fast::whole(*var, c)) {
             done = descending ? c < toI : c > toI;
         } else {
             int r;
-            if (!compareValues(cur, to, NoLiteral, r))
+            if (!compareValues(*var, to, NoLiteral, r))
                 raise(err::InvalidUseOfNull);
             done = descending ? r < 0 : r > 0;
         }
         if (done)
             break;
-        const Flow flow = execBlock(s.body, f);
-        if (flow == Flow::ExitFor)
-            break;
-        if (flow != Flow::Normal)
+        const Flow flow = runBlock(s.body, f);
+        if (flow != Flow::Normal) {
+            if (flow == Flow::ExitFor)
+                break;
             return flow;
+        }
         tick();
         Variant& now = *var;
-        if (fast && now.tag() == Tag::Integer && step.tag() == Tag::Integer) {
-            const int32_t sum = int32_t(now.asInteger()) + step.asInteger();
-            if (sum >= -32768 && sum <= 32767) {
-                now = Variant::integer(int16_t(sum));
-                continue;
-            }
-        }
-        if (fast && now.tag() == Tag::Long) {
-            const int64_t sum = int64_t(now.asLong()) + stepI;
-            if (sum >= INT32_MIN && sum <= INT32_MAX) {
-                now = Variant::longValue(int32_t(sum));
+        if (fast && fast::whole(now, c)) {
+            // Integer + Integer stays Integer, Long + any whole step stays Long, while
+            // the sum fits; everything else is the general addition's.
+            const int64_t sum = c + stepI;
+            if (now.tag() == Tag::Integer) {
+                if (integerStep && sum >= -32768 && sum <= 32767) {
+                    now.setInteger(int16_t(sum));
+                    continue;
+                }
+            } else if (sum >= INT32_MIN && sum <= INT32_MAX) {
+                now.setLong(int32_t(sum));
                 continue;
             }
         }
@@ -1306,9 +1337,16 @@ Variant Interpreter::callSymbol(const Symbol& s, const std::u16string& name,
 }
 
 Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
+    const Expr& callee = *c.callee;
+    if (callee.kind == ExprKind::Name) {
+        // A procedure found before and still valid: call it straight away.
+        const auto& n = static_cast<const NameExpr&>(callee);
+        if (n.scope == NameScope::Global && n.generation == m_generation && n.symbol &&
+            n.symbol->kind == Symbol::Kind::Procedure)
+            return callScript(*n.symbol->procedure, nullptr, c.args, f);
+    }
     if (const Variant* element = peekElement(c, f))
         return *element;
-    const Expr& callee = *c.callee;
     if (callee.kind == ExprKind::Member) {
         return evalMember(static_cast<const MemberExpr&>(callee), f, InvokeKind::Method, &c.args,
                           nullptr);
@@ -1316,10 +1354,6 @@ Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
     std::vector<Argument> args;
     if (callee.kind == ExprKind::Name) {
         const auto& n = static_cast<const NameExpr&>(callee);
-        // A procedure found before and still valid: call it straight away.
-        if (n.scope == NameScope::Global && n.generation == m_generation && n.symbol &&
-            n.symbol->kind == Symbol::Kind::Procedure)
-            return callScript(*n.symbol->procedure, nullptr, c.args, f);
         NameTarget t = findName(n, f, false);
         if (t.var) {
             if (t.var->isArray() && !c.args.empty())
@@ -1594,7 +1628,7 @@ Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
                     }
                 }
             }
-            slots[i] = evalFast(e, caller);
+            evalInto(e, caller, slots[i]);
         }
     } catch (...) {
         freeSlots(slots, p.slotCount);

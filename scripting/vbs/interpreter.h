@@ -173,6 +173,7 @@ private:
 
     // Statements.
     Flow execBlock(const Block& block, Frame& f);
+    Flow runBlock(const Block& block, Frame& f);
     Flow exec(const Stmt& s, Frame& f);
     Flow execIf(const IfStmt& s, Frame& f);
     Flow execSelect(const SelectStmt& s, Frame& f);
@@ -216,6 +217,7 @@ private:
     const Variant* peekElement(const CallExpr& c, Frame& f);
     // eval() with the cheap cases tried first, for the statements that run most.
     Variant evalFast(const Expr& e, Frame& f);
+    void evalInto(const Expr& e, Frame& f, Variant& dst);
     bool assignElementFast(const CallExpr& target, Variant& value, Frame& f);
     Variant* arrayElement(Variant& arrayVar, const std::vector<ExprPtr>& subscripts, Frame& f,
                           bool forWrite);
@@ -274,6 +276,7 @@ private:
     Variant* allocSlots(int count);
     Variant* allocSlotsSlow(int count);
     void freeSlots(Variant* base, int count);
+    void dropSegment();
     void initFrame(const Procedure& p, Variant* slots);
     void tick() {
         if (++m_steps >= m_nextCheck)
@@ -302,13 +305,18 @@ private:
     Variant m_errRef;
     std::unordered_set<ClassInstance*> m_instances;
 
+    // The slot stack: segments that never move, the current one's free room between
+    // m_top and m_limit.
     struct Segment {
         std::unique_ptr<Variant[]> data;
         std::size_t size = 0;
-        std::size_t used = 0;
+        std::size_t used = 0; // saved when a later segment becomes the current one
     };
     std::vector<Segment> m_segments;
     std::size_t m_segment = 0;
+    Variant* m_segmentBase = nullptr;
+    Variant* m_top = nullptr;
+    Variant* m_limit = nullptr;
 
     int m_depth = 0;
     int m_maxDepth = 1000;
