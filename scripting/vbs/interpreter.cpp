@@ -81,7 +81,7 @@ VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
         Variant v;
         if (r && fast::binary(b.op, *l, *r, v))
             return v;
-        return evalBinarySlow(b, f);
+        return evalBinarySlow(b, f, l, r);
     }
     return eval(e, f);
 }
@@ -95,7 +95,7 @@ VBS_HOT_INLINE void Interpreter::evalInto(const Expr& e, Frame& f, Variant& dst)
         const Variant* r = l ? peek(*b.rhs, f) : nullptr;
         if (r && fast::binary(b.op, *l, *r, dst))
             return;
-        dst = evalBinarySlow(b, f);
+        dst = evalBinarySlow(b, f, l, r);
         return;
     }
     if (const Variant* p = peek(e, f)) {
@@ -604,23 +604,22 @@ bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
 // inline when it can be, and no lookup, object or array checks when it is plain.
 VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Frame& f) {
     const Expr& e = *s.value;
-    Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
-    if (e.kind == ExprKind::Binary && dst.tag() < Tag::String) {
+    Variant v;
+    if (e.kind == ExprKind::Binary) {
         // Arithmetic on two numbers straight into the variable; the operator reads both
         // operands before it writes, and writes nothing when it declines.
         const auto& b = static_cast<const BinaryExpr&>(e);
         const Variant* l = peek(*b.lhs, f);
         const Variant* r = l ? peek(*b.rhs, f) : nullptr;
-        if (r && fast::binary(b.op, *l, *r, dst))
+        Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
+        if (r && dst.tag() < Tag::String && fast::binary(b.op, *l, *r, dst))
             return;
-    }
-    Variant v;
-    if (const Variant* p = peek(e, f))
+        v = evalBinarySlow(b, f, l, r);
+    } else if (const Variant* p = peek(e, f)) {
         v = *p;
-    else if (e.kind == ExprKind::Binary)
-        v = evalBinarySlow(static_cast<const BinaryExpr&>(e), f);
-    else
+    } else {
         v = eval(e, f);
+    }
     Variant& target = f.slots[slot].deref(); // the value may have run code
     if (v.tag() < Tag::String && target.tag() != Tag::Array)
         target = std::move(v);
@@ -717,8 +716,8 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::runBlock(const Block& block, Frame
 Interpreter::Flow Interpreter::execIf(const IfStmt& s, Frame& f) {
     for (std::size_t i = 0; i < s.conditions.size(); ++i)
         if (condition(*s.conditions[i], f, true))
-            return execBlock(s.blocks[i], f);
-    return execBlock(s.elseBlock, f);
+            return runBlock(s.blocks[i], f);
+    return runBlock(s.elseBlock, f);
 }
 
 Interpreter::Flow Interpreter::execSelect(const SelectStmt& s, Frame& f) {
@@ -1233,10 +1232,13 @@ Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
     Variant v;
     if (r && fast::binary(b.op, *l, *r, v))
         return v;
-    return evalBinarySlow(b, f);
+    return evalBinarySlow(b, f, l, r);
 }
 
-Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f) {
+// lPeek and rPeek are what peek() gave for the operands (rPeek only when lPeek is not
+// null): they are not looked at again.
+Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant* lPeek,
+                                    const Variant* rPeek) {
     if (b.op == BinaryOp::Is) {
         const Variant l = eval(*b.lhs, f);
         const Variant r = eval(*b.rhs, f);
@@ -1248,12 +1250,13 @@ Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f) {
     // all when the right one runs code, which may change it: the left operand's value
     // is the one it had before the right one was evaluated.
     Variant lTemp, rTemp;
-    const Variant* lp = peek(*b.lhs, f);
+    const Variant* lp = lPeek;
     if (!lp || lp->isObject()) {
         lTemp = lp ? defaultOf(*lp) : evalScalar(*b.lhs, f);
         lp = &lTemp;
     }
-    const Variant* rp = peek(*b.rhs, f);
+    // The right operand was read in place before anything ran, or is read now.
+    const Variant* rp = lPeek && !lPeek->isObject() ? rPeek : peek(*b.rhs, f);
     if (!rp || rp->isObject()) {
         if (lp != &lTemp) {
             lTemp = *lp;
@@ -1541,7 +1544,7 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
     try {
         if (!p.arrays.empty() || !p.consts.empty())
             initFrame(p, slots);
-        execBlock(p.body, f);
+        runBlock(p.body, f);
     } catch (...) {
         --m_depth;
         freeSlots(slots, p.slotCount);

@@ -226,7 +226,8 @@ private:
     Variant evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
                        const std::vector<ExprPtr>* args, Variant* letValue);
     Variant evalBinary(const BinaryExpr& b, Frame& f);
-    Variant evalBinarySlow(const BinaryExpr& b, Frame& f);
+    Variant evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant* lPeek,
+                           const Variant* rPeek);
     Variant evalNew(const NewExpr& n, Frame& f);
     Object* objectOf(const Variant& v, const std::u16string& what);
 
