@@ -89,11 +89,19 @@ struct UnaryExpr : Expr {
     ExprPtr operand;
 };
 
+// Where an operand can be read without looking at its node: a frame slot (a local) or
+// a literal's value. Noted once names are resolved; neither changes afterwards.
+struct Operand {
+    int slot = -1;
+    const Variant* literal = nullptr;
+};
+
 struct BinaryExpr : Expr {
     BinaryExpr() : Expr(ExprKind::Binary) {}
     BinaryOp op = BinaryOp::Add;
     uint8_t literals = NoLiteral; // see LiteralSide
     ExprPtr lhs, rhs;
+    Operand left, right;
 };
 
 // "(x)": marks an argument passed by value.

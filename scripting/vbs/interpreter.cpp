@@ -71,13 +71,23 @@ VBS_HOT_INLINE const Variant* Interpreter::peek(const Expr& e, Frame& f) {
     return nullptr;
 }
 
+// An operand of a binary operator: a local or a literal straight from what the parser
+// noted, anything else as peek() finds it.
+VBS_HOT_INLINE const Variant* Interpreter::peekOperand(const Operand& o, const Expr& e, Frame& f) {
+    if (o.slot >= 0)
+        return &f.slots[o.slot].deref();
+    if (o.literal)
+        return o.literal;
+    return peek(e, f);
+}
+
 VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
     if (const Variant* p = peek(e, f))
         return *p;
     if (e.kind == ExprKind::Binary) {
         const auto& b = static_cast<const BinaryExpr&>(e);
-        const Variant* l = peek(*b.lhs, f);
-        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
         Variant v;
         if (r && fast::binary(b.op, *l, *r, v))
             return v;
@@ -91,8 +101,8 @@ VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
 VBS_HOT_INLINE void Interpreter::evalInto(const Expr& e, Frame& f, Variant& dst) {
     if (e.kind == ExprKind::Binary) {
         const auto& b = static_cast<const BinaryExpr&>(e);
-        const Variant* l = peek(*b.lhs, f);
-        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
         if (r && fast::binary(b.op, *l, *r, dst))
             return;
         dst = evalBinarySlow(b, f, l, r);
@@ -571,8 +581,8 @@ VBS_HOT_INLINE bool Interpreter::condition(const Expr& e, Frame& f, bool onError
     // A comparison of two numbers read in place: nothing to run, nothing can fail.
     if (e.kind == ExprKind::Binary && fast::isComparison(static_cast<const BinaryExpr&>(e).op)) {
         const auto& b = static_cast<const BinaryExpr&>(e);
-        const Variant* l = peek(*b.lhs, f);
-        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
         bool result;
         if (r && fast::compare(b.op, *l, *r, result))
             return result;
@@ -600,32 +610,38 @@ bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
     }
 }
 
-// "local = value", the most common statement: the value read in place or computed
-// inline when it can be, and no lookup, object or array checks when it is plain.
-VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Frame& f) {
-    const Expr& e = *s.value;
-    Variant v;
-    if (e.kind == ExprKind::Binary) {
-        // Arithmetic on two numbers straight into the variable; the operator reads both
-        // operands before it writes, and writes nothing when it declines.
-        const auto& b = static_cast<const BinaryExpr&>(e);
-        const Variant* l = peek(*b.lhs, f);
-        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
-        Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
-        if (r && dst.tag() < Tag::String && fast::binary(b.op, *l, *r, dst))
-            return;
-        v = evalBinarySlow(b, f, l, r);
-    } else if (const Variant* p = peek(e, f)) {
-        v = *p;
-    } else {
-        v = eval(e, f);
-    }
+// The end of a plain assignment to a local, once its value is known.
+VBS_HOT_INLINE void Interpreter::storeLocal(int slot, Variant v, Frame& f) {
     Variant& target = f.slots[slot].deref(); // the value may have run code
     if (v.tag() < Tag::String && target.tag() != Tag::Array)
         target = std::move(v);
     else
         store(target, prepareValue(std::move(v), false));
 }
+
+// "local = value", the most common statement: the value read in place or computed
+// inline when it can be, and no lookup, object or array checks when it is plain.
+VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Frame& f) {
+    const Expr& e = *s.value;
+    if (e.kind == ExprKind::Binary) {
+        // Arithmetic on two numbers straight into the variable; the operator reads both
+        // operands before it writes, and writes nothing when it declines.
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
+        Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
+        if (r && dst.tag() < Tag::String && fast::binary(b.op, *l, *r, dst))
+            return;
+        storeLocal(slot, evalBinarySlow(b, f, l, r), f);
+        return;
+    }
+    if (const Variant* p = peek(e, f)) {
+        storeLocal(slot, *p, f);
+        return;
+    }
+    storeLocal(slot, eval(e, f), f);
+}
+
 
 static int classifyAssignment(const AssignStmt& a) {
     if (a.isSet || a.appendPiece || a.target->kind != ExprKind::Name)
@@ -1227,8 +1243,8 @@ Variant Interpreter::eval(const Expr& e, Frame& f) {
 }
 
 Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
-    const Variant* l = peek(*b.lhs, f);
-    const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+    const Variant* l = peekOperand(b.left, *b.lhs, f);
+    const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
     Variant v;
     if (r && fast::binary(b.op, *l, *r, v))
         return v;
@@ -1256,7 +1272,7 @@ Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant
         lp = &lTemp;
     }
     // The right operand was read in place before anything ran, or is read now.
-    const Variant* rp = lPeek && !lPeek->isObject() ? rPeek : peek(*b.rhs, f);
+    const Variant* rp = lPeek && !lPeek->isObject() ? rPeek : peekOperand(b.right, *b.rhs, f);
     if (!rp || rp->isObject()) {
         if (lp != &lTemp) {
             lTemp = *lp;

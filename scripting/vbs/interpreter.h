@@ -183,6 +183,7 @@ private:
     Flow execDo(const DoStmt& s, Frame& f);
     void execAssign(const AssignStmt& s, Frame& f);
     void assignLocal(const AssignStmt& s, int slot, Frame& f);
+    void storeLocal(int slot, Variant v, Frame& f);
     void execReDim(const ReDimStmt& s, Frame& f);
     void execErase(const EraseStmt& s, Frame& f);
     bool condition(const Expr& e, Frame& f, bool onError);
@@ -215,6 +216,7 @@ private:
     const Variant* peek(const Expr& e, Frame& f);
     const Variant* peekName(const NameExpr& n, Frame& f);
     const Variant* peekElement(const CallExpr& c, Frame& f);
+    const Variant* peekOperand(const Operand& o, const Expr& e, Frame& f);
     // eval() with the cheap cases tried first, for the statements that run most.
     Variant evalFast(const Expr& e, Frame& f);
     void evalInto(const Expr& e, Frame& f, Variant& dst);

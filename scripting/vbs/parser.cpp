@@ -61,6 +61,10 @@ public:
         resolve(top);
         for (auto& s : m_procScopes)
             resolve(*s);
+        for (BinaryExpr* b : m_binaries) {
+            b->left = operand(*b->lhs);
+            b->right = operand(*b->rhs);
+        }
         return std::move(m_chunk);
     }
 
@@ -743,6 +747,7 @@ private:
             if (at(TokenKind::LParen)) {
                 const std::size_t save = m_pos;
                 const std::size_t nameMark = m_scope->names.size();
+                const std::size_t binaryMark = m_binaries.size();
                 ExprPtr call = parseCallArgs(std::move(e));
                 const bool continues = atEnd() || at(TokenKind::Equal) || at(TokenKind::LParen) ||
                                        (at(TokenKind::Dot) && !tok().spaceBefore) ||
@@ -755,6 +760,7 @@ private:
                 auto* c = static_cast<CallExpr*>(call.get());
                 e = std::move(c->callee);
                 m_scope->names.resize(nameMark); // those nodes die with the discarded call
+                m_binaries.resize(binaryMark);
                 m_pos = save;
                 break;
             }
@@ -1146,7 +1152,21 @@ private:
         }
         b->lhs = std::move(lhs);
         b->rhs = std::move(rhs);
+        m_binaries.push_back(b.get());
         return b;
+    }
+
+    // A resolved operand the evaluator can read without looking at its node.
+    static Operand operand(const Expr& e) {
+        Operand o;
+        if (e.kind == ExprKind::Literal) {
+            o.literal = &static_cast<const LiteralExpr&>(e).value;
+        } else if (e.kind == ExprKind::Name) {
+            const auto& n = static_cast<const NameExpr&>(e);
+            if (n.scope == NameScope::Local)
+                o.slot = n.slot;
+        }
+        return o;
     }
 
     static uint8_t literalSide(const Expr& e, uint8_t number, uint8_t text) {
@@ -1525,6 +1545,7 @@ private:
     std::size_t m_pos = 0;
     Scope* m_scope = nullptr;
     std::vector<std::unique_ptr<Scope>> m_procScopes;
+    std::vector<BinaryExpr*> m_binaries;
     std::unordered_set<std::u16string> m_topNames;
     ClassDef* m_class = nullptr;
     std::vector<int> m_withSlots;
