@@ -63,6 +63,10 @@ struct CallExpr : Expr {
     CallExpr() : Expr(ExprKind::Call) {}
     ExprPtr callee; // a NameExpr, a MemberExpr or any expression giving an array or object
     std::vector<ExprPtr> args;
+    // Run-time cache: the script procedure a global callee named, valid while no symbol
+    // has been added since (the interpreter's generation counter).
+    mutable uint32_t procedureGeneration = 0;
+    mutable const Procedure* procedure = nullptr;
 };
 
 struct MemberExpr : Expr {
@@ -133,10 +137,9 @@ struct AssignStmt : Stmt {
     bool isSet = false;
     // "x = x & y" on a local or global: appended in place.
     const Expr* appendPiece = nullptr;
-    // Filled in when first run: the frame slot of a plain "local = value" (not Set, not
-    // an append), -1 for every other assignment.
-    static constexpr int kUnclassified = -2;
-    mutable int localSlot = kUnclassified;
+    // Noted once names are resolved: the frame slot of a plain "local = value" (not
+    // Set, not an append), -1 for every other assignment.
+    int localSlot = -1;
 };
 
 struct CallStmt : Stmt {

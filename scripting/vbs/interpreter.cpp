@@ -43,8 +43,9 @@ VBS_HOT_INLINE const Variant* Interpreter::peekName(const NameExpr& n, Frame& f)
 }
 
 VBS_HOT_INLINE const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
-    if (c.args.size() != 1 || c.callee->kind != ExprKind::Name)
-        return nullptr;
+    if (c.procedureGeneration == m_generation || c.args.size() != 1 ||
+        c.callee->kind != ExprKind::Name)
+        return nullptr; // a procedure call, or no element of a plain array
     const Variant* var = peekName(static_cast<const NameExpr&>(*c.callee), f);
     if (!var || !var->isArray())
         return nullptr;
@@ -132,9 +133,8 @@ VBS_HOT_INLINE void Interpreter::freeSlots(Variant* base, int count) {
         return;
     // Releasing values may run Class_Terminate, which takes slots above these (and
     // gives them back before it returns).
-    for (int i = 0; i < count; ++i) {
-        Variant dead(std::move(base[i]));
-    }
+    for (int i = 0; i < count; ++i)
+        base[i].clear();
     m_top = base;
     if (base == m_segmentBase && m_segment > 0)
         dropSegment();
@@ -643,18 +643,9 @@ VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Fram
 }
 
 
-static int classifyAssignment(const AssignStmt& a) {
-    if (a.isSet || a.appendPiece || a.target->kind != ExprKind::Name)
-        return -1;
-    const auto& n = static_cast<const NameExpr&>(*a.target);
-    return n.scope == NameScope::Local ? n.slot : -1;
-}
-
 VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
     if (s.kind == StmtKind::Assign) { // the most common statement, before the jump table
         const auto& a = static_cast<const AssignStmt&>(s);
-        if (a.localSlot == AssignStmt::kUnclassified)
-            a.localSlot = classifyAssignment(a);
         if (a.localSlot >= 0)
             assignLocal(a, a.localSlot, f);
         else
@@ -820,20 +811,19 @@ Interpreter::Flow Interpreter::execFor(const ForStmt& s, Frame& f) {
     const bool fast = isIntegral(to) && isIntegral(step);
     const int64_t toI = integral(to), stepI = integral(step);
     const bool integerStep = step.tag() == Tag::Integer;
-    while (true) {
-        // The body may change the counter: each round reads it again.
+    const int64_t direction = descending ? -1 : 1; // past the end: (c - toI) * direction > 0
+    const auto pastEnd = [&](const Variant& cur) {
         int64_t c;
-        bool done;
-        if (fast && fast::whole(*var, c)) {
-            done = descending ? c < toI : c > toI;
-        } else {
-            int r;
-            if (!compareValues(*var, to, NoLiteral, r))
-                raise(err::InvalidUseOfNull);
-            done = descending ? r < 0 : r > 0;
-        }
-        if (done)
-            break;
+        if (fast && fast::whole(cur, c))
+            return (c - toI) * direction > 0;
+        int r;
+        if (!compareValues(cur, to, NoLiteral, r))
+            raise(err::InvalidUseOfNull);
+        return descending ? r < 0 : r > 0;
+    };
+    if (pastEnd(*var))
+        return Flow::Normal;
+    while (true) {
         const Flow flow = runBlock(s.body, f);
         if (flow != Flow::Normal) {
             if (flow == Flow::ExitFor)
@@ -841,22 +831,32 @@ Interpreter::Flow Interpreter::execFor(const ForStmt& s, Frame& f) {
             return flow;
         }
         tick();
+        // The body may have changed the counter: it is read again. Integer + Integer
+        // stays Integer, Long + any whole step stays Long, while the sum fits;
+        // everything else is the general addition's.
         Variant& now = *var;
-        if (fast && fast::whole(now, c)) {
-            // Integer + Integer stays Integer, Long + any whole step stays Long, while
-            // the sum fits; everything else is the general addition's.
-            const int64_t sum = c + stepI;
-            if (now.tag() == Tag::Integer) {
-                if (integerStep && sum >= -32768 && sum <= 32767) {
-                    now.setInteger(int16_t(sum));
+        if (fast) {
+            if (now.tag() == Tag::Long) {
+                const int64_t sum = int64_t(now.asLong()) + stepI;
+                if (sum >= INT32_MIN && sum <= INT32_MAX) {
+                    now.setLong(int32_t(sum));
+                    if ((sum - toI) * direction > 0)
+                        break;
                     continue;
                 }
-            } else if (sum >= INT32_MIN && sum <= INT32_MAX) {
-                now.setLong(int32_t(sum));
-                continue;
+            } else if (now.tag() == Tag::Integer && integerStep) {
+                const int64_t sum = int64_t(now.asInteger()) + stepI;
+                if (sum >= -32768 && sum <= 32767) {
+                    now.setInteger(int16_t(sum));
+                    if ((sum - toI) * direction > 0)
+                        break;
+                    continue;
+                }
             }
         }
         store(now, arith(BinaryOp::Add, valueOf(now), step));
+        if (pastEnd(*var))
+            break;
     }
     return Flow::Normal;
 }
@@ -1356,13 +1356,18 @@ Variant Interpreter::callSymbol(const Symbol& s, const std::u16string& name,
 }
 
 Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
+    // A procedure found here before, while no symbol has been added since.
+    if (c.procedureGeneration == m_generation)
+        return callScript(*c.procedure, nullptr, c.args, f);
     const Expr& callee = *c.callee;
     if (callee.kind == ExprKind::Name) {
-        // A procedure found before and still valid: call it straight away.
         const auto& n = static_cast<const NameExpr&>(callee);
-        if (n.scope == NameScope::Global && n.generation == m_generation && n.symbol &&
-            n.symbol->kind == Symbol::Kind::Procedure)
-            return callScript(*n.symbol->procedure, nullptr, c.args, f);
+        if (n.scope == NameScope::Global && resolveGlobal(n, *f.module) &&
+            n.symbol->kind == Symbol::Kind::Procedure) {
+            c.procedure = n.symbol->procedure;
+            c.procedureGeneration = m_generation;
+            return callScript(*c.procedure, nullptr, c.args, f);
+        }
     }
     if (const Variant* element = peekElement(c, f))
         return *element;
@@ -1591,77 +1596,94 @@ Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
     return runFrame(p, me, slots);
 }
 
+// Arrays whose elements a call's arguments lend by reference: locked (and kept alive)
+// until the call returns, however it ends.
+class LentArrays {
+public:
+    LentArrays() = default;
+    LentArrays(const LentArrays&) = delete;
+    LentArrays& operator=(const LentArrays&) = delete;
+    ~LentArrays() {
+        if (m_count)
+            release();
+    }
+    void add(ArrayData* a) {
+        ++a->refs;
+        ++a->locks;
+        if (m_count < 4) {
+            m_small[m_count] = a;
+        } else {
+            if (!m_more)
+                m_more = std::make_unique<std::vector<ArrayData*>>();
+            m_more->push_back(a);
+        }
+        ++m_count;
+    }
+
+private:
+    void release() {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            ArrayData* a = i < 4 ? m_small[i] : (*m_more)[i - 4];
+            --a->locks;
+            Variant drop = Variant::array(a); // gives back the reference taken in add()
+        }
+        m_count = 0;
+    }
+    ArrayData* m_small[4];
+    std::unique_ptr<std::vector<ArrayData*>> m_more;
+    std::size_t m_count = 0;
+};
+
+// A ByRef parameter's argument that is a variable or an array element: its slot gets a
+// reference to it (the array is locked meanwhile). False for anything passed by value.
+bool Interpreter::bindReference(const Expr& e, Frame& caller, Variant& slot, LentArrays& lent) {
+    if (e.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(e);
+        Variant* target = nullptr;
+        if (n.scope == NameScope::Local) {
+            target = &caller.slots[n.slot].deref();
+        } else {
+            NameTarget t = findName(n, caller,
+                                    n.implicitSlot < 0 && !(caller.chunk && caller.chunk->optionExplicit));
+            if (t.var && !t.constant)
+                target = t.var;
+        }
+        if (!target)
+            return false;
+        slot = Variant::reference(target);
+        return true;
+    }
+    const auto& c = static_cast<const CallExpr&>(e);
+    if (c.callee->kind != ExprKind::Name)
+        return false;
+    NameTarget t = findName(static_cast<const NameExpr&>(*c.callee), caller, false);
+    if (!t.var || t.constant || !t.var->isArray() || c.args.empty())
+        return false;
+    Variant* element = arrayElement(*t.var, c.args, caller, true);
+    lent.add(t.var->asArray());
+    slot = Variant::reference(element);
+    return true;
+}
+
 Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
                                 const std::vector<ExprPtr>& args, Frame& caller) {
     if (args.size() != p.params.size())
         raise(err::WrongArgCount, p.name);
     Variant* slots = allocSlots(p.slotCount);
-    // Arrays whose elements are lent by reference stay locked (and alive) for the call.
-    ArrayData* lockedSmall[4];
-    std::vector<ArrayData*> lockedMore;
-    std::size_t nLocked = 0;
-    const auto unlock = [&] {
-        for (std::size_t i = 0; i < nLocked; ++i) {
-            ArrayData* a = i < 4 ? lockedSmall[i] : lockedMore[i - 4];
-            --a->locks;
-            Variant drop = Variant::array(a);
-        }
-        nLocked = 0;
-    };
+    LentArrays lent;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             const Expr& e = *args[i];
-            if (!p.params[i].byVal) {
-                if (e.kind == ExprKind::Name) {
-                    const auto& n = static_cast<const NameExpr&>(e);
-                    Variant* target = nullptr;
-                    if (n.scope == NameScope::Local) {
-                        target = &caller.slots[n.slot].deref();
-                    } else {
-                        NameTarget t = findName(n, caller,
-                                                n.implicitSlot < 0 && !(caller.chunk && caller.chunk->optionExplicit));
-                        if (t.var && !t.constant)
-                            target = t.var;
-                    }
-                    if (target) {
-                        slots[i] = Variant::reference(target);
-                        continue;
-                    }
-                } else if (e.kind == ExprKind::Call) {
-                    const auto& c = static_cast<const CallExpr&>(e);
-                    if (c.callee->kind == ExprKind::Name) {
-                        NameTarget t = findName(static_cast<const NameExpr&>(*c.callee), caller, false);
-                        if (t.var && !t.constant && t.var->isArray() && !c.args.empty()) {
-                            Variant* element = arrayElement(*t.var, c.args, caller, true);
-                            ArrayData* arr = t.var->asArray();
-                            ++arr->refs;
-                            ++arr->locks;
-                            if (nLocked < 4)
-                                lockedSmall[nLocked] = arr;
-                            else
-                                lockedMore.push_back(arr);
-                            ++nLocked;
-                            slots[i] = Variant::reference(element);
-                            continue;
-                        }
-                    }
-                }
-            }
+            if (!p.params[i].byVal && (e.kind == ExprKind::Name || e.kind == ExprKind::Call) &&
+                bindReference(e, caller, slots[i], lent))
+                continue;
             evalInto(e, caller, slots[i]);
         }
     } catch (...) {
         freeSlots(slots, p.slotCount);
-        unlock();
         throw;
     }
-    try {
-        Variant r = runFrame(p, me, slots);
-        unlock();
-        return r;
-    } catch (...) {
-        unlock();
-        throw;
-    }
+    return runFrame(p, me, slots);
 }
 
 Variant Interpreter::callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f) {

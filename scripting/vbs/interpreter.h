@@ -24,6 +24,7 @@ Variant defaultValue(const Variant& value);
 
 class Interpreter;
 class ClassInstance;
+class LentArrays;
 class ErrObject;
 struct Frame;
 
@@ -255,6 +256,7 @@ private:
     Variant callScript(const Procedure& p, ClassInstance* me, const std::vector<ExprPtr>& args,
                        Frame& caller);
     Variant runFrame(const Procedure& p, ClassInstance* me, Variant* slots);
+    bool bindReference(const Expr& e, Frame& caller, Variant& slot, LentArrays& lent);
     Variant callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f);
     Variant invokeObject(Object* o, std::u16string_view name, InvokeKind kind,
                          std::span<Argument> args);

@@ -65,6 +65,8 @@ public:
             b->left = operand(*b->lhs);
             b->right = operand(*b->rhs);
         }
+        for (AssignStmt* a : m_assigns)
+            a->localSlot = plainLocalTarget(*a);
         return std::move(m_chunk);
     }
 
@@ -662,6 +664,7 @@ private:
             a->value = parseExpression();
             markAppend(*a, *target);
             a->target = std::move(target);
+            m_assigns.push_back(a.get());
             return a;
         }
         auto c = node<CallStmt>(start);
@@ -1156,6 +1159,14 @@ private:
         return b;
     }
 
+    // The frame slot of "local = value" (not an append), -1 for other assignments.
+    static int plainLocalTarget(const AssignStmt& a) {
+        if (a.isSet || a.appendPiece || a.target->kind != ExprKind::Name)
+            return -1;
+        const auto& n = static_cast<const NameExpr&>(*a.target);
+        return n.scope == NameScope::Local ? n.slot : -1;
+    }
+
     // A resolved operand the evaluator can read without looking at its node.
     static Operand operand(const Expr& e) {
         Operand o;
@@ -1546,6 +1557,7 @@ private:
     Scope* m_scope = nullptr;
     std::vector<std::unique_ptr<Scope>> m_procScopes;
     std::vector<BinaryExpr*> m_binaries;
+    std::vector<AssignStmt*> m_assigns;
     std::unordered_set<std::u16string> m_topNames;
     ClassDef* m_class = nullptr;
     std::vector<int> m_withSlots;

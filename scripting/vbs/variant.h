@@ -183,6 +183,15 @@ public:
         return v;
     }
 
+    // Makes the variant Empty; what it held is released after that.
+    void clear() {
+        if (m_tag >= Tag::String && m_tag <= Tag::Array) {
+            Variant dead(std::move(*this));
+        } else {
+            m_tag = Tag::Empty;
+        }
+    }
+
     // Overwrite a variant that owns nothing (a number, Empty, Null, Boolean) with a
     // number, without the release check of an assignment.
     void setInteger(int16_t i) {
