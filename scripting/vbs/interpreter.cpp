@@ -707,17 +707,24 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::runBlock(const Block& block, Frame
         try {
             flow = exec(*s, f);
         } catch (ScriptError& e) {
-            annotate(e, *s, f);
-            if (f.resumeNext && !e.fatal) {
-                recordError(e);
-                continue;
-            }
-            throw;
+            resumeOrRethrow(e, *s, f);
+            continue;
         }
         if (flow != Flow::Normal)
             return flow;
     }
     return Flow::Normal;
+}
+
+// In a handler for the error statement s raised: under On Error Resume Next the error
+// is recorded and the caller goes on with the next statement; otherwise it propagates.
+void Interpreter::resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f) {
+    annotate(e, s, f);
+    if (f.resumeNext && !e.fatal) {
+        recordError(e);
+        return;
+    }
+    throw;
 }
 
 Interpreter::Flow Interpreter::execIf(const IfStmt& s, Frame& f) {
@@ -821,10 +828,25 @@ Interpreter::Flow Interpreter::execFor(const ForStmt& s, Frame& f) {
             raise(err::InvalidUseOfNull);
         return descending ? r < 0 : r > 0;
     };
+    // A body of one plain assignment to a local (the common counting loop) runs without
+    // the statement loop around it.
+    const AssignStmt* only = nullptr;
+    if (s.body.size() == 1 && s.body[0]->kind == StmtKind::Assign &&
+        static_cast<const AssignStmt&>(*s.body[0]).localSlot >= 0)
+        only = static_cast<const AssignStmt*>(s.body[0].get());
     if (pastEnd(*var))
         return Flow::Normal;
     while (true) {
-        const Flow flow = runBlock(s.body, f);
+        Flow flow = Flow::Normal;
+        if (only) {
+            try {
+                assignLocal(*only, only->localSlot, f);
+            } catch (ScriptError& e) {
+                resumeOrRethrow(e, *only, f);
+            }
+        } else {
+            flow = runBlock(s.body, f);
+        }
         if (flow != Flow::Normal) {
             if (flow == Flow::ExitFor)
                 break;
@@ -1268,7 +1290,7 @@ Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant
     Variant lTemp, rTemp;
     const Variant* lp = lPeek;
     if (!lp || lp->isObject()) {
-        lTemp = lp ? defaultOf(*lp) : evalScalar(*b.lhs, f);
+        lTemp = lp ? defaultOf(*lp) : evalOperand(*b.lhs, f);
         lp = &lTemp;
     }
     // The right operand was read in place before anything ran, or is read now.
@@ -1278,7 +1300,7 @@ Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant
             lTemp = *lp;
             lp = &lTemp;
         }
-        rTemp = rp ? defaultOf(*rp) : evalScalar(*b.rhs, f);
+        rTemp = rp ? defaultOf(*rp) : evalOperand(*b.rhs, f);
         rp = &rTemp;
     }
     const Variant& l = *lp;

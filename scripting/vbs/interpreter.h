@@ -190,12 +190,21 @@ private:
     bool condition(const Expr& e, Frame& f, bool onError);
     bool conditionSlow(const Expr& e, Frame& f, bool onError);
     void annotate(ScriptError& e, const Stmt& s, const Frame& f);
+    void resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f);
     void recordError(const ScriptError& e);
 
     // Expressions.
     Variant eval(const Expr& e, Frame& f);
     Variant evalScalar(const Expr& e, Frame& f) {
         Variant v = eval(e, f);
+        if (v.isObject())
+            return defaultOf(v);
+        return v;
+    }
+    // evalScalar() for an operand: a call (the common case that cannot be read in
+    // place) goes straight to evalCall().
+    Variant evalOperand(const Expr& e, Frame& f) {
+        Variant v = e.kind == ExprKind::Call ? evalCall(static_cast<const CallExpr&>(e), f) : eval(e, f);
         if (v.isObject())
             return defaultOf(v);
         return v;
