@@ -658,6 +658,8 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
         const Expr& call = *static_cast<const CallStmt&>(s).call;
         if (call.kind == ExprKind::Member) {
             evalMember(static_cast<const MemberExpr&>(call), f, InvokeKind::Method, nullptr, nullptr);
+        } else if (call.kind == ExprKind::Call) {
+            evalCallFast(static_cast<const CallExpr&>(call), f);
         } else {
             eval(call, f);
         }
@@ -1245,7 +1247,7 @@ Variant Interpreter::eval(const Expr& e, Frame& f) {
             return f.slots[n.slot].deref();
         return evalName(n, f);
     }
-    case ExprKind::Call: return evalCall(static_cast<const CallExpr&>(e), f);
+    case ExprKind::Call: return evalCallFast(static_cast<const CallExpr&>(e), f);
     case ExprKind::Member:
         return evalMember(static_cast<const MemberExpr&>(e), f, InvokeKind::Get, nullptr, nullptr);
     case ExprKind::Me:

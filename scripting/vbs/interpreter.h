@@ -204,7 +204,7 @@ private:
     // evalScalar() for an operand: a call (the common case that cannot be read in
     // place) goes straight to evalCall().
     Variant evalOperand(const Expr& e, Frame& f) {
-        Variant v = e.kind == ExprKind::Call ? evalCall(static_cast<const CallExpr&>(e), f) : eval(e, f);
+        Variant v = e.kind == ExprKind::Call ? evalCallFast(static_cast<const CallExpr&>(e), f) : eval(e, f);
         if (v.isObject())
             return defaultOf(v);
         return v;
@@ -235,6 +235,12 @@ private:
                           bool forWrite);
     Variant evalName(const NameExpr& n, Frame& f);
     Variant evalCall(const CallExpr& c, Frame& f);
+    // evalCall() with a procedure cached on the call tried first.
+    Variant evalCallFast(const CallExpr& c, Frame& f) {
+        if (c.procedureGeneration == m_generation)
+            return callScript(*c.procedure, nullptr, c.args, f);
+        return evalCall(c, f);
+    }
     Variant evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
                        const std::vector<ExprPtr>* args, Variant* letValue);
     Variant evalBinary(const BinaryExpr& b, Frame& f);
