@@ -652,6 +652,8 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
             execAssign(a, f);
         return Flow::Normal;
     }
+    if (s.kind == StmtKind::If) // the next most common
+        return execIf(static_cast<const IfStmt&>(s), f);
     switch (s.kind) {
     case StmtKind::Assign: break; // above
     case StmtKind::Call: {
@@ -718,6 +720,22 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::runBlock(const Block& block, Frame
     return Flow::Normal;
 }
 
+// A procedure's body: runBlock() with an If at the top level (a function choosing its
+// result, often recursively) run in place rather than called.
+VBS_HOT_INLINE void Interpreter::runBody(const Block& block, Frame& f) {
+    for (const StmtPtr& s : block) {
+        Flow flow;
+        try {
+            flow = s->kind == StmtKind::If ? runIf(static_cast<const IfStmt&>(*s), f) : exec(*s, f);
+        } catch (ScriptError& e) {
+            resumeOrRethrow(e, *s, f);
+            continue;
+        }
+        if (flow != Flow::Normal)
+            return;
+    }
+}
+
 // In a handler for the error statement s raised: under On Error Resume Next the error
 // is recorded and the caller goes on with the next statement; otherwise it propagates.
 void Interpreter::resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f) {
@@ -729,7 +747,9 @@ void Interpreter::resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f) {
     throw;
 }
 
-Interpreter::Flow Interpreter::execIf(const IfStmt& s, Frame& f) {
+Interpreter::Flow Interpreter::execIf(const IfStmt& s, Frame& f) { return runIf(s, f); }
+
+VBS_HOT_INLINE Interpreter::Flow Interpreter::runIf(const IfStmt& s, Frame& f) {
     for (std::size_t i = 0; i < s.conditions.size(); ++i)
         if (condition(*s.conditions[i], f, true))
             return runBlock(s.blocks[i], f);
@@ -1589,7 +1609,7 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
     try {
         if (!p.arrays.empty() || !p.consts.empty())
             initFrame(p, slots);
-        runBlock(p.body, f);
+        runBody(p.body, f);
     } catch (...) {
         --m_depth;
         freeSlots(slots, p.slotCount);

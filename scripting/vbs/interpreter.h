@@ -175,6 +175,8 @@ private:
     // Statements.
     Flow execBlock(const Block& block, Frame& f);
     Flow runBlock(const Block& block, Frame& f);
+    void runBody(const Block& block, Frame& f);
+    Flow runIf(const IfStmt& s, Frame& f);
     Flow exec(const Stmt& s, Frame& f);
     Flow execIf(const IfStmt& s, Frame& f);
     Flow execSelect(const SelectStmt& s, Frame& f);
