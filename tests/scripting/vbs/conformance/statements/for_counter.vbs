@@ -63,3 +63,22 @@ For i = 1 To 4
     s = s & i & ":" & x & " "
 Next
 WScript.Echo s, Err.Number                      ' expect: 1:-1 2:-1 3:1 4:0  11
+
+' A body of one assignment to a local that fails: skipped under On Error Resume Next,
+' reported on its own line otherwise.
+On Error GoTo 0
+Function Tolerant(top)
+    Dim k, total
+    On Error Resume Next
+    For k = 1 To top : total = total + 10 \ (k - 2) : Next
+    Tolerant = total & " " & k & " " & Err.Number
+End Function
+Function Strict(top)
+    Dim k, total
+    For k = 1 To top
+        total = total + 10 \ (k - 2)                ' expect runtime error 11: Division by zero
+    Next
+    Strict = total
+End Function
+WScript.Echo Tolerant(3)                        ' expect: 0 4 11
+x = Strict(3)
