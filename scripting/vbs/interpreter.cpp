@@ -322,15 +322,23 @@ struct Interpreter::EntryGuard {
             interp.m_stepBase = interp.m_steps;
             if (interp.m_timeBudget.count() > 0)
                 interp.m_deadline = std::chrono::steady_clock::now() + interp.m_timeBudget;
-            interp.m_nextCheck = interp.m_steps + kCheckEvery;
+            interp.scheduleCheck();
         }
     }
     ~EntryGuard() { --interp.m_entryDepth; }
     Interpreter& interp;
 };
 
-void Interpreter::checkBudget() {
+// The next step that looks at the budget: the next clock reading, or the step that
+// passes the step limit when that comes first.
+void Interpreter::scheduleCheck() {
     m_nextCheck = m_steps + kCheckEvery;
+    if (m_stepLimit)
+        m_nextCheck = std::min(m_nextCheck, m_stepBase + m_stepLimit + 1);
+}
+
+void Interpreter::checkBudget() {
+    scheduleCheck();
     bool over = m_stepLimit && m_steps - m_stepBase > m_stepLimit;
     if (!over && m_timeBudget.count() > 0 && m_entryDepth > 0)
         over = std::chrono::steady_clock::now() > m_deadline;
@@ -606,6 +614,7 @@ bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
         if (err.fatal)
             throw;
         recordError(err);
+        resumed();
         return onError;
     }
 }
@@ -742,10 +751,16 @@ void Interpreter::resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f) {
     annotate(e, s, f);
     if (f.resumeNext && !e.fatal) {
         recordError(e);
+        resumed();
         return;
     }
     throw;
 }
+
+// Resuming after an error is a step: under On Error Resume Next a script can go on
+// failing (calling past the depth limit, say) without a loop round or a call that runs,
+// and each failure costs an error raised and caught.
+void Interpreter::resumed() { tick(); }
 
 Interpreter::Flow Interpreter::execIf(const IfStmt& s, Frame& f) { return runIf(s, f); }
 
@@ -1592,10 +1607,7 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
     const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
     if (m_depth >= m_maxDepth || stackLow) {
         freeSlots(slots, p.slotCount);
-        // A refused call is a step too: under On Error Resume Next a script can go on
-        // trying, and each try costs an error raised and caught.
-        tick();
-        raise(err::OutOfStack);
+        raise(err::OutOfStack); // a step when On Error Resume Next resumes after it
     }
     tick();
     Frame f;

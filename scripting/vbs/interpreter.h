@@ -193,6 +193,7 @@ private:
     bool conditionSlow(const Expr& e, Frame& f, bool onError);
     void annotate(ScriptError& e, const Stmt& s, const Frame& f);
     void resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f);
+    void resumed();
     void recordError(const ScriptError& e);
 
     // Expressions.
@@ -305,6 +306,7 @@ private:
             checkBudget();
     }
     void checkBudget();
+    void scheduleCheck();
 
     void loadChunk(Module& module, std::unique_ptr<Chunk> chunk, Frame* caller);
     void runTerminate(ClassInstance& inst);
