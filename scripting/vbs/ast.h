@@ -267,6 +267,7 @@ struct Procedure {
     std::vector<int> implicitSlots;
     std::vector<VarDecl> arrays;           // Dim'd arrays made at entry
     std::vector<ConstDecl> consts;         // Const values set at entry
+    bool initAtEntry = false;              // has arrays or consts to set up
     bool isPublic = true;
     bool isDefault = false;
     ClassDef* owner = nullptr;

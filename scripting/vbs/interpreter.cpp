@@ -1327,7 +1327,10 @@ Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant
     Variant lTemp, rTemp;
     const Variant* lp = lPeek;
     if (!lp || lp->isObject()) {
-        lTemp = lp ? defaultOf(*lp) : evalOperand(*b.lhs, f);
+        if (lp)
+            lTemp = defaultOf(*lp);
+        else
+            evalOperandInto(*b.lhs, f, lTemp);
         lp = &lTemp;
     }
     // The right operand was read in place before anything ran, or is read now.
@@ -1337,7 +1340,10 @@ Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant
             lTemp = *lp;
             lp = &lTemp;
         }
-        rTemp = rp ? defaultOf(*rp) : evalOperand(*b.rhs, f);
+        if (rp)
+            rTemp = defaultOf(*rp);
+        else
+            evalOperandInto(*b.rhs, f, rTemp);
         rp = &rTemp;
     }
     const Variant& l = *lp;
@@ -1619,7 +1625,7 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
     Variant keepMe = me ? Variant::object(me) : Variant(); // Me lives as long as the call
     ++m_depth;
     try {
-        if (!p.arrays.empty() || !p.consts.empty())
+        if (p.initAtEntry)
             initFrame(p, slots);
         runBody(p.body, f);
     } catch (...) {

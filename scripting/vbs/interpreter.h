@@ -204,13 +204,12 @@ private:
             return defaultOf(v);
         return v;
     }
-    // evalScalar() for an operand: a call (the common case that cannot be read in
-    // place) goes straight to evalCall().
-    Variant evalOperand(const Expr& e, Frame& f) {
-        Variant v = e.kind == ExprKind::Call ? evalCallFast(static_cast<const CallExpr&>(e), f) : eval(e, f);
-        if (v.isObject())
-            return defaultOf(v);
-        return v;
+    // evalScalar() for an operand, into out: a call (the common case that cannot be
+    // read in place) goes straight to evalCall().
+    void evalOperandInto(const Expr& e, Frame& f, Variant& out) {
+        out = e.kind == ExprKind::Call ? evalCallFast(static_cast<const CallExpr&>(e), f) : eval(e, f);
+        if (out.isObject())
+            out = defaultOf(out);
     }
     int32_t evalIndex(const Expr& e, Frame& f) {
         Variant v = eval(e, f);

@@ -214,8 +214,10 @@ private:
             m_class->fields.push_back(std::move(decl));
         } else if (m_scope->proc) {
             decl.slot = newSlot(*m_scope, key);
-            if (!decl.bounds.empty() || decl.dynamicArray)
+            if (!decl.bounds.empty() || decl.dynamicArray) {
                 m_scope->proc->arrays.push_back(std::move(decl));
+                m_scope->proc->initAtEntry = true;
+            }
         } else {
             m_chunk->globals.push_back(std::move(decl));
         }
@@ -273,6 +275,7 @@ private:
             if (m_scope->proc) {
                 c.slot = newSlot(*m_scope, key);
                 m_scope->proc->consts.push_back(std::move(c));
+                m_scope->proc->initAtEntry = true;
             } else {
                 m_chunk->consts.push_back(std::move(c));
             }
