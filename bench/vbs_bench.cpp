@@ -1,6 +1,6 @@
 // The same four programs in our VBScript interpreter and in the system's Lua 5.4,
 // measured in the same run. Each benchmark reports vbs_ms, lua_ms and their ratio
-// (vbs / lua; the goal is at most 3). Lua times itself with os.clock() so that its
+// (vbs / lua; the goal is at most 2). Lua times itself with os.clock() so that its
 // process start-up is not counted; the VBScript time includes compiling the program.
 //
 // String building: VBScript appends with "s = s & piece" (which the interpreter does in

@@ -20,17 +20,19 @@ public:
 } // namespace
 
 // Arbitrary text as a script: compiling and running it must never crash, whatever it
-// does. A step budget, a small call depth and small size limits keep every input short:
-// a step may raise and catch an error, which costs about a millisecond under the
-// sanitizers, so 1000 steps bound an input to about a second. (With 5000 the target ran a
-// third as fast, and reached no more code in the same time.)
+// does. A step budget, a small call depth and small size limits keep every input short.
+// Raising and catching an error is what costs here (the unwinding takes most of the time
+// even without the sanitizers), so an error resumed by On Error Resume Next is a step
+// like a loop round or a call: an input cannot raise thousands of errors within its
+// budget. 4096 steps an entry is what the target ran with while the limit was only
+// looked at every 4096 steps.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     vbs::Engine engine;
     engine.setTimeBudget(std::chrono::milliseconds(0));
-    engine.setStepLimit(1000);
+    engine.setStepLimit(4096);
     engine.setMaxCallDepth(32);
     engine.interpreter().setMaxStringLength(1 << 16);
     engine.interpreter().setMaxArrayElements(1 << 14);

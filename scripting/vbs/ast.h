@@ -63,6 +63,10 @@ struct CallExpr : Expr {
     CallExpr() : Expr(ExprKind::Call) {}
     ExprPtr callee; // a NameExpr, a MemberExpr or any expression giving an array or object
     std::vector<ExprPtr> args;
+    // Run-time cache: the script procedure a global callee named, valid while no symbol
+    // has been added since (the interpreter's generation counter).
+    mutable uint32_t procedureGeneration = 0;
+    mutable const Procedure* procedure = nullptr;
 };
 
 struct MemberExpr : Expr {
@@ -89,11 +93,19 @@ struct UnaryExpr : Expr {
     ExprPtr operand;
 };
 
+// Where an operand can be read without looking at its node: a frame slot (a local) or
+// a literal's value. Noted once names are resolved; neither changes afterwards.
+struct Operand {
+    int slot = -1;
+    const Variant* literal = nullptr;
+};
+
 struct BinaryExpr : Expr {
     BinaryExpr() : Expr(ExprKind::Binary) {}
     BinaryOp op = BinaryOp::Add;
     uint8_t literals = NoLiteral; // see LiteralSide
     ExprPtr lhs, rhs;
+    Operand left, right;
 };
 
 // "(x)": marks an argument passed by value.
@@ -125,10 +137,9 @@ struct AssignStmt : Stmt {
     bool isSet = false;
     // "x = x & y" on a local or global: appended in place.
     const Expr* appendPiece = nullptr;
-    // Filled in when first run: the frame slot of a plain "local = value" (not Set, not
-    // an append), -1 for every other assignment.
-    static constexpr int kUnclassified = -2;
-    mutable int localSlot = kUnclassified;
+    // Noted once names are resolved: the frame slot of a plain "local = value" (not
+    // Set, not an append), -1 for every other assignment.
+    int localSlot = -1;
 };
 
 struct CallStmt : Stmt {
@@ -256,6 +267,7 @@ struct Procedure {
     std::vector<int> implicitSlots;
     std::vector<VarDecl> arrays;           // Dim'd arrays made at entry
     std::vector<ConstDecl> consts;         // Const values set at entry
+    bool initAtEntry = false;              // has arrays or consts to set up
     bool isPublic = true;
     bool isDefault = false;
     ClassDef* owner = nullptr;

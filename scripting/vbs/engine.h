@@ -69,7 +69,8 @@ public:
 
     void setTimeBudget(std::chrono::milliseconds budget); // 0: no limit
     void setMaxCallDepth(int depth);
-    void setStepLimit(uint64_t steps); // statements and calls per call; 0: no limit
+    // Loop rounds, calls and resumed errors per call into the engine; 0: no limit.
+    void setStepLimit(uint64_t steps);
     // Time the host spent outside script code during the running call (a sleep, a
     // download): the time budget is extended by it, so only running code counts.
     void creditTime(std::chrono::steady_clock::duration spent);

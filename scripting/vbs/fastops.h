@@ -82,14 +82,14 @@ VBS_HOT_INLINE bool compare(BinaryOp op, const Variant& l, const Variant& r, boo
     return false;
 }
 
-// Integer results stay Integer while they fit, then Long, as the promotion ladder says.
+// out as binary() says. Integer results stay Integer while they fit, then Long, as the promotion ladder says.
 VBS_HOT_INLINE bool wholeResult(int64_t r, bool bothInteger, Variant& out) {
     if (bothInteger && r >= -32768 && r <= 32767) {
-        out = Variant::integer(int16_t(r));
+        out.setInteger(int16_t(r));
         return true;
     }
     if (!bothInteger && r >= INT32_MIN && r <= INT32_MAX) {
-        out = Variant::longValue(int32_t(r));
+        out.setLong(int32_t(r));
         return true;
     }
     return false; // overflow: the general rules widen it
@@ -97,16 +97,18 @@ VBS_HOT_INLINE bool wholeResult(int64_t r, bool bothInteger, Variant& out) {
 
 VBS_HOT_INLINE bool realResult(double r, Variant& out) {
     if (!std::isfinite(r)) return false;
-    out = Variant::dbl(r);
+    out.setDouble(r);
     return true;
 }
 
 // The result of op on two numbers (Integer, Long, Double), or false to go the general way.
+// out must hold nothing that needs releasing (a number, Empty, ...): it is overwritten
+// as it is, and only when the result is known.
 VBS_HOT_INLINE bool binary(BinaryOp op, const Variant& l, const Variant& r, Variant& out) {
     if (isComparison(op)) {
         bool b;
         if (!compare(op, l, r, b)) return false;
-        out = Variant::boolean(b);
+        out.setBoolean(b);
         return true;
     }
     int64_t x, y;

@@ -43,8 +43,9 @@ VBS_HOT_INLINE const Variant* Interpreter::peekName(const NameExpr& n, Frame& f)
 }
 
 VBS_HOT_INLINE const Variant* Interpreter::peekElement(const CallExpr& c, Frame& f) {
-    if (c.args.size() != 1 || c.callee->kind != ExprKind::Name)
-        return nullptr;
+    if (c.procedureGeneration == m_generation || c.args.size() != 1 ||
+        c.callee->kind != ExprKind::Name)
+        return nullptr; // a procedure call, or no element of a plain array
     const Variant* var = peekName(static_cast<const NameExpr&>(*c.callee), f);
     if (!var || !var->isArray())
         return nullptr;
@@ -71,30 +72,57 @@ VBS_HOT_INLINE const Variant* Interpreter::peek(const Expr& e, Frame& f) {
     return nullptr;
 }
 
+// An operand of a binary operator: a local or a literal straight from what the parser
+// noted, anything else as peek() finds it.
+VBS_HOT_INLINE const Variant* Interpreter::peekOperand(const Operand& o, const Expr& e, Frame& f) {
+    if (o.slot >= 0)
+        return &f.slots[o.slot].deref();
+    if (o.literal)
+        return o.literal;
+    return peek(e, f);
+}
+
 VBS_HOT_INLINE Variant Interpreter::evalFast(const Expr& e, Frame& f) {
     if (const Variant* p = peek(e, f))
         return *p;
     if (e.kind == ExprKind::Binary) {
         const auto& b = static_cast<const BinaryExpr&>(e);
-        const Variant* l = peek(*b.lhs, f);
-        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
         Variant v;
         if (r && fast::binary(b.op, *l, *r, v))
             return v;
-        return evalBinarySlow(b, f);
+        return evalBinarySlow(b, f, l, r);
     }
     return eval(e, f);
 }
 
-// A call's slots, in the common case where the current segment has room.
+// e's value into dst, which holds nothing that needs releasing (a fresh slot): read
+// in place or computed inline when it can be.
+VBS_HOT_INLINE void Interpreter::evalInto(const Expr& e, Frame& f, Variant& dst) {
+    if (e.kind == ExprKind::Binary) {
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
+        if (r && fast::binary(b.op, *l, *r, dst))
+            return;
+        dst = evalBinarySlow(b, f, l, r);
+        return;
+    }
+    if (const Variant* p = peek(e, f)) {
+        dst = *p;
+        return;
+    }
+    dst = eval(e, f);
+}
+
+// A call's slots, in the common case where the current segment has room. Slots come
+// back Empty (freeSlots leaves them so), which the callers rely on.
 VBS_HOT_INLINE Variant* Interpreter::allocSlots(int count) {
-    if (count > 0 && m_segment < m_segments.size()) {
-        Segment& s = m_segments[m_segment];
-        if (s.size - s.used >= std::size_t(count)) {
-            Variant* p = s.data.get() + s.used;
-            s.used += std::size_t(count);
-            return p;
-        }
+    if (m_limit - m_top >= count) {
+        Variant* p = m_top;
+        m_top += count;
+        return p;
     }
     return allocSlotsSlow(count);
 }
@@ -103,14 +131,13 @@ VBS_HOT_INLINE Variant* Interpreter::allocSlots(int count) {
 VBS_HOT_INLINE void Interpreter::freeSlots(Variant* base, int count) {
     if (count <= 0)
         return;
-    // Releasing values may run Class_Terminate, which takes slots above these.
-    for (int i = 0; i < count; ++i) {
-        Variant dead(std::move(base[i]));
-    }
-    Segment& s = m_segments[m_segment];
-    s.used -= std::size_t(count);
-    while (s.used == 0 && m_segment > 0 && m_segments[m_segment].used == 0)
-        --m_segment;
+    // Releasing values may run Class_Terminate, which takes slots above these (and
+    // gives them back before it returns).
+    for (int i = 0; i < count; ++i)
+        base[i].clear();
+    m_top = base;
+    if (base == m_segmentBase && m_segment > 0)
+        dropSegment();
 }
 
 // Class instances ------------------------------------------------------------------
@@ -295,15 +322,23 @@ struct Interpreter::EntryGuard {
             interp.m_stepBase = interp.m_steps;
             if (interp.m_timeBudget.count() > 0)
                 interp.m_deadline = std::chrono::steady_clock::now() + interp.m_timeBudget;
-            interp.m_nextCheck = interp.m_steps + kCheckEvery;
+            interp.scheduleCheck();
         }
     }
     ~EntryGuard() { --interp.m_entryDepth; }
     Interpreter& interp;
 };
 
-void Interpreter::checkBudget() {
+// The next step that looks at the budget: the next clock reading, or the step that
+// passes the step limit when that comes first.
+void Interpreter::scheduleCheck() {
     m_nextCheck = m_steps + kCheckEvery;
+    if (m_stepLimit)
+        m_nextCheck = std::min(m_nextCheck, m_stepBase + m_stepLimit + 1);
+}
+
+void Interpreter::checkBudget() {
+    scheduleCheck();
     bool over = m_stepLimit && m_steps - m_stepBase > m_stepLimit;
     if (!over && m_timeBudget.count() > 0 && m_entryDepth > 0)
         over = std::chrono::steady_clock::now() > m_deadline;
@@ -469,30 +504,40 @@ Variant Interpreter::evalCode(Frame& caller, std::u16string_view expression) {
 
 // Frames ----------------------------------------------------------------------------------
 
+// The current segment has no room: the frame starts the next one, made when needed.
 Variant* Interpreter::allocSlotsSlow(int count) {
     if (count <= 0)
-        return nullptr;
+        return m_top;
     const std::size_t n = std::size_t(count);
-    while (true) {
-        if (m_segment == m_segments.size()) {
-            Segment s;
-            s.size = std::max(n, kSegmentSize);
-            s.data = std::make_unique<Variant[]>(s.size);
-            m_segments.push_back(std::move(s));
-        }
-        Segment& s = m_segments[m_segment];
-        if (s.size - s.used >= n) {
-            Variant* p = s.data.get() + s.used;
-            s.used += n;
-            return p;
-        }
-        if (s.used == 0) { // too small even when empty: replace it
-            s.size = n;
-            s.data = std::make_unique<Variant[]>(n);
-            continue;
-        }
-        ++m_segment;
+    std::size_t next = 0;
+    if (!m_segments.empty()) {
+        m_segments[m_segment].used = std::size_t(m_top - m_segmentBase);
+        next = m_segment + 1;
     }
+    if (next == m_segments.size()) {
+        Segment s;
+        s.size = std::max(n, kSegmentSize);
+        s.data = std::make_unique<Variant[]>(s.size);
+        m_segments.push_back(std::move(s));
+    } else if (m_segments[next].size < n) { // too small even when empty: replace it
+        m_segments[next].size = n;
+        m_segments[next].data = std::make_unique<Variant[]>(n);
+    }
+    Segment& s = m_segments[next];
+    m_segment = next;
+    m_segmentBase = s.data.get();
+    m_limit = m_segmentBase + s.size;
+    m_top = m_segmentBase + n;
+    return m_segmentBase;
+}
+
+// The newest segment became empty: go back to where the one below it stands.
+void Interpreter::dropSegment() {
+    --m_segment;
+    Segment& s = m_segments[m_segment];
+    m_segmentBase = s.data.get();
+    m_limit = m_segmentBase + s.size;
+    m_top = m_segmentBase + s.used;
 }
 
 ArrayData* Interpreter::newArray(std::span<const int32_t> upper) {
@@ -544,8 +589,8 @@ VBS_HOT_INLINE bool Interpreter::condition(const Expr& e, Frame& f, bool onError
     // A comparison of two numbers read in place: nothing to run, nothing can fail.
     if (e.kind == ExprKind::Binary && fast::isComparison(static_cast<const BinaryExpr&>(e).op)) {
         const auto& b = static_cast<const BinaryExpr&>(e);
-        const Variant* l = peek(*b.lhs, f);
-        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
         bool result;
         if (r && fast::compare(b.op, *l, *r, result))
             return result;
@@ -569,31 +614,13 @@ bool Interpreter::conditionSlow(const Expr& e, Frame& f, bool onError) {
         if (err.fatal)
             throw;
         recordError(err);
+        resumed();
         return onError;
     }
 }
 
-// "local = value", the most common statement: the value read in place or computed
-// inline when it can be, and no lookup, object or array checks when it is plain.
-VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Frame& f) {
-    const Expr& e = *s.value;
-    Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
-    if (e.kind == ExprKind::Binary && dst.tag() < Tag::String) {
-        // Arithmetic on two numbers straight into the variable; the operator reads both
-        // operands before it writes, and writes nothing when it declines.
-        const auto& b = static_cast<const BinaryExpr&>(e);
-        const Variant* l = peek(*b.lhs, f);
-        const Variant* r = l ? peek(*b.rhs, f) : nullptr;
-        if (r && fast::binary(b.op, *l, *r, dst))
-            return;
-    }
-    Variant v;
-    if (const Variant* p = peek(e, f))
-        v = *p;
-    else if (e.kind == ExprKind::Binary)
-        v = evalBinarySlow(static_cast<const BinaryExpr&>(e), f);
-    else
-        v = eval(e, f);
+// The end of a plain assignment to a local, once its value is known.
+VBS_HOT_INLINE void Interpreter::storeLocal(int slot, Variant v, Frame& f) {
     Variant& target = f.slots[slot].deref(); // the value may have run code
     if (v.tag() < Tag::String && target.tag() != Tag::Array)
         target = std::move(v);
@@ -601,30 +628,49 @@ VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Fram
         store(target, prepareValue(std::move(v), false));
 }
 
-static int classifyAssignment(const AssignStmt& a) {
-    if (a.isSet || a.appendPiece || a.target->kind != ExprKind::Name)
-        return -1;
-    const auto& n = static_cast<const NameExpr&>(*a.target);
-    return n.scope == NameScope::Local ? n.slot : -1;
+// "local = value", the most common statement: the value read in place or computed
+// inline when it can be, and no lookup, object or array checks when it is plain.
+VBS_HOT_INLINE void Interpreter::assignLocal(const AssignStmt& s, int slot, Frame& f) {
+    const Expr& e = *s.value;
+    if (e.kind == ExprKind::Binary) {
+        // Arithmetic on two numbers straight into the variable; the operator reads both
+        // operands before it writes, and writes nothing when it declines.
+        const auto& b = static_cast<const BinaryExpr&>(e);
+        const Variant* l = peekOperand(b.left, *b.lhs, f);
+        const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
+        Variant& dst = f.slots[slot].deref(); // stays where it is while nothing runs
+        if (r && dst.tag() < Tag::String && fast::binary(b.op, *l, *r, dst))
+            return;
+        storeLocal(slot, evalBinarySlow(b, f, l, r), f);
+        return;
+    }
+    if (const Variant* p = peek(e, f)) {
+        storeLocal(slot, *p, f);
+        return;
+    }
+    storeLocal(slot, eval(e, f), f);
 }
+
 
 VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
     if (s.kind == StmtKind::Assign) { // the most common statement, before the jump table
         const auto& a = static_cast<const AssignStmt&>(s);
-        if (a.localSlot == AssignStmt::kUnclassified)
-            a.localSlot = classifyAssignment(a);
         if (a.localSlot >= 0)
             assignLocal(a, a.localSlot, f);
         else
             execAssign(a, f);
         return Flow::Normal;
     }
+    if (s.kind == StmtKind::If) // the next most common
+        return execIf(static_cast<const IfStmt&>(s), f);
     switch (s.kind) {
     case StmtKind::Assign: break; // above
     case StmtKind::Call: {
         const Expr& call = *static_cast<const CallStmt&>(s).call;
         if (call.kind == ExprKind::Member) {
             evalMember(static_cast<const MemberExpr&>(call), f, InvokeKind::Method, nullptr, nullptr);
+        } else if (call.kind == ExprKind::Call) {
+            evalCallFast(static_cast<const CallExpr&>(call), f);
         } else {
             eval(call, f);
         }
@@ -665,18 +711,17 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::exec(const Stmt& s, Frame& f) {
     return Flow::Normal;
 }
 
-Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
+Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) { return runBlock(block, f); }
+
+// The statement loop itself, inlined into the loops that run a body many times.
+VBS_HOT_INLINE Interpreter::Flow Interpreter::runBlock(const Block& block, Frame& f) {
     for (const StmtPtr& s : block) {
         Flow flow;
         try {
             flow = exec(*s, f);
         } catch (ScriptError& e) {
-            annotate(e, *s, f);
-            if (f.resumeNext && !e.fatal) {
-                recordError(e);
-                continue;
-            }
-            throw;
+            resumeOrRethrow(e, *s, f);
+            continue;
         }
         if (flow != Flow::Normal)
             return flow;
@@ -684,11 +729,46 @@ Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) {
     return Flow::Normal;
 }
 
-Interpreter::Flow Interpreter::execIf(const IfStmt& s, Frame& f) {
+// A procedure's body: runBlock() with an If at the top level (a function choosing its
+// result, often recursively) run in place rather than called.
+VBS_HOT_INLINE void Interpreter::runBody(const Block& block, Frame& f) {
+    for (const StmtPtr& s : block) {
+        Flow flow;
+        try {
+            flow = s->kind == StmtKind::If ? runIf(static_cast<const IfStmt&>(*s), f) : exec(*s, f);
+        } catch (ScriptError& e) {
+            resumeOrRethrow(e, *s, f);
+            continue;
+        }
+        if (flow != Flow::Normal)
+            return;
+    }
+}
+
+// In a handler for the error statement s raised: under On Error Resume Next the error
+// is recorded and the caller goes on with the next statement; otherwise it propagates.
+void Interpreter::resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f) {
+    annotate(e, s, f);
+    if (f.resumeNext && !e.fatal) {
+        recordError(e);
+        resumed();
+        return;
+    }
+    throw;
+}
+
+// Resuming after an error is a step: under On Error Resume Next a script can go on
+// failing (calling past the depth limit, say) without a loop round or a call that runs,
+// and each failure costs an error raised and caught.
+void Interpreter::resumed() { tick(); }
+
+Interpreter::Flow Interpreter::execIf(const IfStmt& s, Frame& f) { return runIf(s, f); }
+
+VBS_HOT_INLINE Interpreter::Flow Interpreter::runIf(const IfStmt& s, Frame& f) {
     for (std::size_t i = 0; i < s.conditions.size(); ++i)
         if (condition(*s.conditions[i], f, true))
-            return execBlock(s.blocks[i], f);
-    return execBlock(s.elseBlock, f);
+            return runBlock(s.blocks[i], f);
+    return runBlock(s.elseBlock, f);
 }
 
 Interpreter::Flow Interpreter::execSelect(const SelectStmt& s, Frame& f) {
@@ -774,43 +854,68 @@ Interpreter::Flow Interpreter::execFor(const ForStmt& s, Frame& f) {
     }
     const bool fast = isIntegral(to) && isIntegral(step);
     const int64_t toI = integral(to), stepI = integral(step);
+    const bool integerStep = step.tag() == Tag::Integer;
+    const int64_t direction = descending ? -1 : 1; // past the end: (c - toI) * direction > 0
+    const auto pastEnd = [&](const Variant& cur) {
+        int64_t c;
+        if (fast && fast::whole(cur, c))
+            return (c - toI) * direction > 0;
+        int r;
+        if (!compareValues(cur, to, NoLiteral, r))
+            raise(err::InvalidUseOfNull);
+        return descending ? r < 0 : r > 0;
+    };
+    // A body of one plain assignment to a local (the common counting loop) runs without
+    // the statement loop around it.
+    const AssignStmt* only = nullptr;
+    if (s.body.size() == 1 && s.body[0]->kind == StmtKind::Assign &&
+        static_cast<const AssignStmt&>(*s.body[0]).localSlot >= 0)
+        only = static_cast<const AssignStmt*>(s.body[0].get());
+    if (pastEnd(*var))
+        return Flow::Normal;
     while (true) {
-        // The body may change the counter: each round reads it again.
-        Variant& cur = *var;
-        bool done;
-        if (fast && isIntegral(cur)) {
-            const int64_t c = integral(cur);
-            done = descending ? c < toI : c > toI;
-        } else {
-            int r;
-            if (!compareValues(cur, to, NoLiteral, r))
-                raise(err::InvalidUseOfNull);
-            done = descending ? r < 0 : r > 0;
-        }
-        if (done)
-            break;
-        const Flow flow = execBlock(s.body, f);
-        if (flow == Flow::ExitFor)
-            break;
-        if (flow != Flow::Normal)
-            return flow;
-        tick();
-        Variant& now = *var;
-        if (fast && now.tag() == Tag::Integer && step.tag() == Tag::Integer) {
-            const int32_t sum = int32_t(now.asInteger()) + step.asInteger();
-            if (sum >= -32768 && sum <= 32767) {
-                now = Variant::integer(int16_t(sum));
-                continue;
+        Flow flow = Flow::Normal;
+        if (only) {
+            try {
+                assignLocal(*only, only->localSlot, f);
+            } catch (ScriptError& e) {
+                resumeOrRethrow(e, *only, f);
             }
+        } else {
+            flow = runBlock(s.body, f);
         }
-        if (fast && now.tag() == Tag::Long) {
-            const int64_t sum = int64_t(now.asLong()) + stepI;
-            if (sum >= INT32_MIN && sum <= INT32_MAX) {
-                now = Variant::longValue(int32_t(sum));
-                continue;
+        if (flow != Flow::Normal) {
+            if (flow == Flow::ExitFor)
+                break;
+            return flow;
+        }
+        tick();
+        // The body may have changed the counter: it is read again. Integer + Integer
+        // stays Integer, Long + any whole step stays Long, while the sum fits;
+        // everything else is the general addition's.
+        Variant& now = *var;
+        if (fast) {
+            if (now.tag() == Tag::Long) {
+                const int64_t sum = int64_t(now.asLong()) + stepI;
+                if (sum >= INT32_MIN && sum <= INT32_MAX) {
+                    now.setLong(int32_t(sum));
+                    if ((sum - toI) * direction > 0)
+                        break;
+                    continue;
+                }
+            } else if (now.tag() == Tag::Integer && integerStep) {
+                const int64_t sum = int64_t(now.asInteger()) + stepI;
+                if (sum >= -32768 && sum <= 32767) {
+                    now.setInteger(int16_t(sum));
+                    if ((sum - toI) * direction > 0)
+                        break;
+                    continue;
+                }
             }
         }
         store(now, arith(BinaryOp::Add, valueOf(now), step));
+        if (pastEnd(*var))
+            break;
     }
     return Flow::Normal;
 }
@@ -1177,7 +1282,7 @@ Variant Interpreter::eval(const Expr& e, Frame& f) {
             return f.slots[n.slot].deref();
         return evalName(n, f);
     }
-    case ExprKind::Call: return evalCall(static_cast<const CallExpr&>(e), f);
+    case ExprKind::Call: return evalCallFast(static_cast<const CallExpr&>(e), f);
     case ExprKind::Member:
         return evalMember(static_cast<const MemberExpr&>(e), f, InvokeKind::Get, nullptr, nullptr);
     case ExprKind::Me:
@@ -1197,15 +1302,18 @@ Variant Interpreter::eval(const Expr& e, Frame& f) {
 }
 
 Variant Interpreter::evalBinary(const BinaryExpr& b, Frame& f) {
-    const Variant* l = peek(*b.lhs, f);
-    const Variant* r = l ? peek(*b.rhs, f) : nullptr;
+    const Variant* l = peekOperand(b.left, *b.lhs, f);
+    const Variant* r = l ? peekOperand(b.right, *b.rhs, f) : nullptr;
     Variant v;
     if (r && fast::binary(b.op, *l, *r, v))
         return v;
-    return evalBinarySlow(b, f);
+    return evalBinarySlow(b, f, l, r);
 }
 
-Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f) {
+// lPeek and rPeek are what peek() gave for the operands (rPeek only when lPeek is not
+// null): they are not looked at again.
+Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant* lPeek,
+                                    const Variant* rPeek) {
     if (b.op == BinaryOp::Is) {
         const Variant l = eval(*b.lhs, f);
         const Variant r = eval(*b.rhs, f);
@@ -1217,18 +1325,25 @@ Variant Interpreter::evalBinarySlow(const BinaryExpr& b, Frame& f) {
     // all when the right one runs code, which may change it: the left operand's value
     // is the one it had before the right one was evaluated.
     Variant lTemp, rTemp;
-    const Variant* lp = peek(*b.lhs, f);
+    const Variant* lp = lPeek;
     if (!lp || lp->isObject()) {
-        lTemp = lp ? defaultOf(*lp) : evalScalar(*b.lhs, f);
+        if (lp)
+            lTemp = defaultOf(*lp);
+        else
+            evalOperandInto(*b.lhs, f, lTemp);
         lp = &lTemp;
     }
-    const Variant* rp = peek(*b.rhs, f);
+    // The right operand was read in place before anything ran, or is read now.
+    const Variant* rp = lPeek && !lPeek->isObject() ? rPeek : peekOperand(b.right, *b.rhs, f);
     if (!rp || rp->isObject()) {
         if (lp != &lTemp) {
             lTemp = *lp;
             lp = &lTemp;
         }
-        rTemp = rp ? defaultOf(*rp) : evalScalar(*b.rhs, f);
+        if (rp)
+            rTemp = defaultOf(*rp);
+        else
+            evalOperandInto(*b.rhs, f, rTemp);
         rp = &rTemp;
     }
     const Variant& l = *lp;
@@ -1306,9 +1421,21 @@ Variant Interpreter::callSymbol(const Symbol& s, const std::u16string& name,
 }
 
 Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
+    // A procedure found here before, while no symbol has been added since.
+    if (c.procedureGeneration == m_generation)
+        return callScript(*c.procedure, nullptr, c.args, f);
+    const Expr& callee = *c.callee;
+    if (callee.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(callee);
+        if (n.scope == NameScope::Global && resolveGlobal(n, *f.module) &&
+            n.symbol->kind == Symbol::Kind::Procedure) {
+            c.procedure = n.symbol->procedure;
+            c.procedureGeneration = m_generation;
+            return callScript(*c.procedure, nullptr, c.args, f);
+        }
+    }
     if (const Variant* element = peekElement(c, f))
         return *element;
-    const Expr& callee = *c.callee;
     if (callee.kind == ExprKind::Member) {
         return evalMember(static_cast<const MemberExpr&>(callee), f, InvokeKind::Method, &c.args,
                           nullptr);
@@ -1316,10 +1443,6 @@ Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
     std::vector<Argument> args;
     if (callee.kind == ExprKind::Name) {
         const auto& n = static_cast<const NameExpr&>(callee);
-        // A procedure found before and still valid: call it straight away.
-        if (n.scope == NameScope::Global && n.generation == m_generation && n.symbol &&
-            n.symbol->kind == Symbol::Kind::Procedure)
-            return callScript(*n.symbol->procedure, nullptr, c.args, f);
         NameTarget t = findName(n, f, false);
         if (t.var) {
             if (t.var->isArray() && !c.args.empty())
@@ -1490,10 +1613,7 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
     const bool stackLow = m_stackBase && std::size_t(m_stackBase - &here) > m_stackBudget;
     if (m_depth >= m_maxDepth || stackLow) {
         freeSlots(slots, p.slotCount);
-        // A refused call is a step too: under On Error Resume Next a script can go on
-        // trying, and each try costs an error raised and caught.
-        tick();
-        raise(err::OutOfStack);
+        raise(err::OutOfStack); // a step when On Error Resume Next resumes after it
     }
     tick();
     Frame f;
@@ -1505,9 +1625,9 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
     Variant keepMe = me ? Variant::object(me) : Variant(); // Me lives as long as the call
     ++m_depth;
     try {
-        if (!p.arrays.empty() || !p.consts.empty())
+        if (p.initAtEntry)
             initFrame(p, slots);
-        execBlock(p.body, f);
+        runBody(p.body, f);
     } catch (...) {
         --m_depth;
         freeSlots(slots, p.slotCount);
@@ -1538,77 +1658,94 @@ Variant Interpreter::invokeProcedure(const Procedure& p, ClassInstance* me,
     return runFrame(p, me, slots);
 }
 
+// Arrays whose elements a call's arguments lend by reference: locked (and kept alive)
+// until the call returns, however it ends.
+class LentArrays {
+public:
+    LentArrays() = default;
+    LentArrays(const LentArrays&) = delete;
+    LentArrays& operator=(const LentArrays&) = delete;
+    ~LentArrays() {
+        if (m_count)
+            release();
+    }
+    void add(ArrayData* a) {
+        ++a->refs;
+        ++a->locks;
+        if (m_count < 4) {
+            m_small[m_count] = a;
+        } else {
+            if (!m_more)
+                m_more = std::make_unique<std::vector<ArrayData*>>();
+            m_more->push_back(a);
+        }
+        ++m_count;
+    }
+
+private:
+    void release() {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            ArrayData* a = i < 4 ? m_small[i] : (*m_more)[i - 4];
+            --a->locks;
+            Variant drop = Variant::array(a); // gives back the reference taken in add()
+        }
+        m_count = 0;
+    }
+    ArrayData* m_small[4];
+    std::unique_ptr<std::vector<ArrayData*>> m_more;
+    std::size_t m_count = 0;
+};
+
+// A ByRef parameter's argument that is a variable or an array element: its slot gets a
+// reference to it (the array is locked meanwhile). False for anything passed by value.
+bool Interpreter::bindReference(const Expr& e, Frame& caller, Variant& slot, LentArrays& lent) {
+    if (e.kind == ExprKind::Name) {
+        const auto& n = static_cast<const NameExpr&>(e);
+        Variant* target = nullptr;
+        if (n.scope == NameScope::Local) {
+            target = &caller.slots[n.slot].deref();
+        } else {
+            NameTarget t = findName(n, caller,
+                                    n.implicitSlot < 0 && !(caller.chunk && caller.chunk->optionExplicit));
+            if (t.var && !t.constant)
+                target = t.var;
+        }
+        if (!target)
+            return false;
+        slot = Variant::reference(target);
+        return true;
+    }
+    const auto& c = static_cast<const CallExpr&>(e);
+    if (c.callee->kind != ExprKind::Name)
+        return false;
+    NameTarget t = findName(static_cast<const NameExpr&>(*c.callee), caller, false);
+    if (!t.var || t.constant || !t.var->isArray() || c.args.empty())
+        return false;
+    Variant* element = arrayElement(*t.var, c.args, caller, true);
+    lent.add(t.var->asArray());
+    slot = Variant::reference(element);
+    return true;
+}
+
 Variant Interpreter::callScript(const Procedure& p, ClassInstance* me,
                                 const std::vector<ExprPtr>& args, Frame& caller) {
     if (args.size() != p.params.size())
         raise(err::WrongArgCount, p.name);
     Variant* slots = allocSlots(p.slotCount);
-    // Arrays whose elements are lent by reference stay locked (and alive) for the call.
-    ArrayData* lockedSmall[4];
-    std::vector<ArrayData*> lockedMore;
-    std::size_t nLocked = 0;
-    const auto unlock = [&] {
-        for (std::size_t i = 0; i < nLocked; ++i) {
-            ArrayData* a = i < 4 ? lockedSmall[i] : lockedMore[i - 4];
-            --a->locks;
-            Variant drop = Variant::array(a);
-        }
-        nLocked = 0;
-    };
+    LentArrays lent;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             const Expr& e = *args[i];
-            if (!p.params[i].byVal) {
-                if (e.kind == ExprKind::Name) {
-                    const auto& n = static_cast<const NameExpr&>(e);
-                    Variant* target = nullptr;
-                    if (n.scope == NameScope::Local) {
-                        target = &caller.slots[n.slot].deref();
-                    } else {
-                        NameTarget t = findName(n, caller,
-                                                n.implicitSlot < 0 && !(caller.chunk && caller.chunk->optionExplicit));
-                        if (t.var && !t.constant)
-                            target = t.var;
-                    }
-                    if (target) {
-                        slots[i] = Variant::reference(target);
-                        continue;
-                    }
-                } else if (e.kind == ExprKind::Call) {
-                    const auto& c = static_cast<const CallExpr&>(e);
-                    if (c.callee->kind == ExprKind::Name) {
-                        NameTarget t = findName(static_cast<const NameExpr&>(*c.callee), caller, false);
-                        if (t.var && !t.constant && t.var->isArray() && !c.args.empty()) {
-                            Variant* element = arrayElement(*t.var, c.args, caller, true);
-                            ArrayData* arr = t.var->asArray();
-                            ++arr->refs;
-                            ++arr->locks;
-                            if (nLocked < 4)
-                                lockedSmall[nLocked] = arr;
-                            else
-                                lockedMore.push_back(arr);
-                            ++nLocked;
-                            slots[i] = Variant::reference(element);
-                            continue;
-                        }
-                    }
-                }
-            }
-            slots[i] = evalFast(e, caller);
+            if (!p.params[i].byVal && (e.kind == ExprKind::Name || e.kind == ExprKind::Call) &&
+                bindReference(e, caller, slots[i], lent))
+                continue;
+            evalInto(e, caller, slots[i]);
         }
     } catch (...) {
         freeSlots(slots, p.slotCount);
-        unlock();
         throw;
     }
-    try {
-        Variant r = runFrame(p, me, slots);
-        unlock();
-        return r;
-    } catch (...) {
-        unlock();
-        throw;
-    }
+    return runFrame(p, me, slots);
 }
 
 Variant Interpreter::callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f) {

@@ -24,6 +24,7 @@ Variant defaultValue(const Variant& value);
 
 class Interpreter;
 class ClassInstance;
+class LentArrays;
 class ErrObject;
 struct Frame;
 
@@ -175,6 +176,9 @@ private:
 
     // Statements.
     Flow execBlock(const Block& block, Frame& f);
+    Flow runBlock(const Block& block, Frame& f);
+    void runBody(const Block& block, Frame& f);
+    Flow runIf(const IfStmt& s, Frame& f);
     Flow exec(const Stmt& s, Frame& f);
     Flow execIf(const IfStmt& s, Frame& f);
     Flow execSelect(const SelectStmt& s, Frame& f);
@@ -184,11 +188,14 @@ private:
     Flow execDo(const DoStmt& s, Frame& f);
     void execAssign(const AssignStmt& s, Frame& f);
     void assignLocal(const AssignStmt& s, int slot, Frame& f);
+    void storeLocal(int slot, Variant v, Frame& f);
     void execReDim(const ReDimStmt& s, Frame& f);
     void execErase(const EraseStmt& s, Frame& f);
     bool condition(const Expr& e, Frame& f, bool onError);
     bool conditionSlow(const Expr& e, Frame& f, bool onError);
     void annotate(ScriptError& e, const Stmt& s, const Frame& f);
+    void resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f);
+    void resumed();
     void recordError(const ScriptError& e);
 
     // Expressions.
@@ -198,6 +205,13 @@ private:
         if (v.isObject())
             return defaultOf(v);
         return v;
+    }
+    // evalScalar() for an operand, into out: a call (the common case that cannot be
+    // read in place) goes straight to evalCall().
+    void evalOperandInto(const Expr& e, Frame& f, Variant& out) {
+        out = e.kind == ExprKind::Call ? evalCallFast(static_cast<const CallExpr&>(e), f) : eval(e, f);
+        if (out.isObject())
+            out = defaultOf(out);
     }
     int32_t evalIndex(const Expr& e, Frame& f) {
         Variant v = eval(e, f);
@@ -216,17 +230,26 @@ private:
     const Variant* peek(const Expr& e, Frame& f);
     const Variant* peekName(const NameExpr& n, Frame& f);
     const Variant* peekElement(const CallExpr& c, Frame& f);
+    const Variant* peekOperand(const Operand& o, const Expr& e, Frame& f);
     // eval() with the cheap cases tried first, for the statements that run most.
     Variant evalFast(const Expr& e, Frame& f);
+    void evalInto(const Expr& e, Frame& f, Variant& dst);
     bool assignElementFast(const CallExpr& target, Variant& value, Frame& f);
     Variant* arrayElement(Variant& arrayVar, const std::vector<ExprPtr>& subscripts, Frame& f,
                           bool forWrite);
     Variant evalName(const NameExpr& n, Frame& f);
     Variant evalCall(const CallExpr& c, Frame& f);
+    // evalCall() with a procedure cached on the call tried first.
+    Variant evalCallFast(const CallExpr& c, Frame& f) {
+        if (c.procedureGeneration == m_generation)
+            return callScript(*c.procedure, nullptr, c.args, f);
+        return evalCall(c, f);
+    }
     Variant evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
                        const std::vector<ExprPtr>* args, Variant* letValue);
     Variant evalBinary(const BinaryExpr& b, Frame& f);
-    Variant evalBinarySlow(const BinaryExpr& b, Frame& f);
+    Variant evalBinarySlow(const BinaryExpr& b, Frame& f, const Variant* lPeek,
+                           const Variant* rPeek);
     Variant evalNew(const NewExpr& n, Frame& f);
     Object* objectOf(const Variant& v, const std::u16string& what);
 
@@ -252,6 +275,7 @@ private:
     Variant callScript(const Procedure& p, ClassInstance* me, const std::vector<ExprPtr>& args,
                        Frame& caller);
     Variant runFrame(const Procedure& p, ClassInstance* me, Variant* slots);
+    bool bindReference(const Expr& e, Frame& caller, Variant& slot, LentArrays& lent);
     Variant callBuiltinExprs(const Builtin& b, const std::vector<ExprPtr>& args, Frame& f);
     Variant invokeObject(Object* o, std::u16string_view name, InvokeKind kind,
                          std::span<Argument> args);
@@ -276,12 +300,14 @@ private:
     Variant* allocSlots(int count);
     Variant* allocSlotsSlow(int count);
     void freeSlots(Variant* base, int count);
+    void dropSegment();
     void initFrame(const Procedure& p, Variant* slots);
     void tick() {
         if (++m_steps >= m_nextCheck)
             checkBudget();
     }
     void checkBudget();
+    void scheduleCheck();
 
     void loadChunk(Module& module, std::unique_ptr<Chunk> chunk, Frame* caller);
     void runTerminate(ClassInstance& inst);
@@ -304,13 +330,18 @@ private:
     Variant m_errRef;
     std::unordered_set<ClassInstance*> m_instances;
 
+    // The slot stack: segments that never move, the current one's free room between
+    // m_top and m_limit.
     struct Segment {
         std::unique_ptr<Variant[]> data;
         std::size_t size = 0;
-        std::size_t used = 0;
+        std::size_t used = 0; // saved when a later segment becomes the current one
     };
     std::vector<Segment> m_segments;
     std::size_t m_segment = 0;
+    Variant* m_segmentBase = nullptr;
+    Variant* m_top = nullptr;
+    Variant* m_limit = nullptr;
 
     int m_depth = 0;
     int m_maxDepth = 1000;

@@ -61,6 +61,12 @@ public:
         resolve(top);
         for (auto& s : m_procScopes)
             resolve(*s);
+        for (BinaryExpr* b : m_binaries) {
+            b->left = operand(*b->lhs);
+            b->right = operand(*b->rhs);
+        }
+        for (AssignStmt* a : m_assigns)
+            a->localSlot = plainLocalTarget(*a);
         return std::move(m_chunk);
     }
 
@@ -208,8 +214,10 @@ private:
             m_class->fields.push_back(std::move(decl));
         } else if (m_scope->proc) {
             decl.slot = newSlot(*m_scope, key);
-            if (!decl.bounds.empty() || decl.dynamicArray)
+            if (!decl.bounds.empty() || decl.dynamicArray) {
                 m_scope->proc->arrays.push_back(std::move(decl));
+                m_scope->proc->initAtEntry = true;
+            }
         } else {
             m_chunk->globals.push_back(std::move(decl));
         }
@@ -267,6 +275,7 @@ private:
             if (m_scope->proc) {
                 c.slot = newSlot(*m_scope, key);
                 m_scope->proc->consts.push_back(std::move(c));
+                m_scope->proc->initAtEntry = true;
             } else {
                 m_chunk->consts.push_back(std::move(c));
             }
@@ -658,6 +667,7 @@ private:
             a->value = parseExpression();
             markAppend(*a, *target);
             a->target = std::move(target);
+            m_assigns.push_back(a.get());
             return a;
         }
         auto c = node<CallStmt>(start);
@@ -743,6 +753,7 @@ private:
             if (at(TokenKind::LParen)) {
                 const std::size_t save = m_pos;
                 const std::size_t nameMark = m_scope->names.size();
+                const std::size_t binaryMark = m_binaries.size();
                 ExprPtr call = parseCallArgs(std::move(e));
                 const bool continues = atEnd() || at(TokenKind::Equal) || at(TokenKind::LParen) ||
                                        (at(TokenKind::Dot) && !tok().spaceBefore) ||
@@ -755,6 +766,7 @@ private:
                 auto* c = static_cast<CallExpr*>(call.get());
                 e = std::move(c->callee);
                 m_scope->names.resize(nameMark); // those nodes die with the discarded call
+                m_binaries.resize(binaryMark);
                 m_pos = save;
                 break;
             }
@@ -1146,7 +1158,29 @@ private:
         }
         b->lhs = std::move(lhs);
         b->rhs = std::move(rhs);
+        m_binaries.push_back(b.get());
         return b;
+    }
+
+    // The frame slot of "local = value" (not an append), -1 for other assignments.
+    static int plainLocalTarget(const AssignStmt& a) {
+        if (a.isSet || a.appendPiece || a.target->kind != ExprKind::Name)
+            return -1;
+        const auto& n = static_cast<const NameExpr&>(*a.target);
+        return n.scope == NameScope::Local ? n.slot : -1;
+    }
+
+    // A resolved operand the evaluator can read without looking at its node.
+    static Operand operand(const Expr& e) {
+        Operand o;
+        if (e.kind == ExprKind::Literal) {
+            o.literal = &static_cast<const LiteralExpr&>(e).value;
+        } else if (e.kind == ExprKind::Name) {
+            const auto& n = static_cast<const NameExpr&>(e);
+            if (n.scope == NameScope::Local)
+                o.slot = n.slot;
+        }
+        return o;
     }
 
     static uint8_t literalSide(const Expr& e, uint8_t number, uint8_t text) {
@@ -1525,6 +1559,8 @@ private:
     std::size_t m_pos = 0;
     Scope* m_scope = nullptr;
     std::vector<std::unique_ptr<Scope>> m_procScopes;
+    std::vector<BinaryExpr*> m_binaries;
+    std::vector<AssignStmt*> m_assigns;
     std::unordered_set<std::u16string> m_topNames;
     ClassDef* m_class = nullptr;
     std::vector<int> m_withSlots;

@@ -183,6 +183,34 @@ public:
         return v;
     }
 
+    // Makes the variant Empty; what it held is released after that.
+    void clear() {
+        if (m_tag >= Tag::String && m_tag <= Tag::Array) {
+            Variant dead(std::move(*this));
+        } else {
+            m_tag = Tag::Empty;
+        }
+    }
+
+    // Overwrite a variant that owns nothing (a number, Empty, Null, Boolean) with a
+    // number, without the release check of an assignment.
+    void setInteger(int16_t i) {
+        m_tag = Tag::Integer;
+        m_u.i64 = uint16_t(i);
+    }
+    void setLong(int32_t l) {
+        m_tag = Tag::Long;
+        m_u.i64 = uint32_t(l);
+    }
+    void setBoolean(bool b) {
+        m_tag = Tag::Boolean;
+        m_u.i64 = b ? 1 : 0;
+    }
+    void setDouble(double d) {
+        m_tag = Tag::Double;
+        m_u.d = d;
+    }
+
     Tag tag() const { return m_tag; }
     bool isEmpty() const { return m_tag == Tag::Empty; }
     bool isNull() const { return m_tag == Tag::Null; }

@@ -218,6 +218,36 @@ TEST_F(EngineTest, ARefusedCallCountsAgainstTheStepLimitAsACallDoes) {
     EXPECT_EQ(refused, runs);
 }
 
+// The step limit ends a run after that many steps exactly, not at the next clock
+// reading; an error resumed by On Error Resume Next is a step too.
+TEST_F(EngineTest, TheStepLimitCountsLoopRoundsAndResumedErrors) {
+    engine.setTimeBudget(std::chrono::milliseconds(0));
+    ASSERT_TRUE(engine.addCode(u"s.txt", u"Dim n\n"
+                                         u"Sub Runs : Do : n = n + 1 : x = 1 / 1 : Loop : End Sub\n"
+                                         u"Sub Fails : On Error Resume Next\n"
+                                         u"Do : n = n + 1 : x = 1 / 0 : Loop : End Sub"));
+    const auto roundsUntilStopped = [&](uint64_t limit, const char16_t* sub) {
+        engine.setStepLimit(limit);
+        EXPECT_TRUE(engine.addCode(u"s.txt", u"n = 0"));
+        EXPECT_FALSE(engine.run(u"s.txt", sub));
+        EXPECT_EQ(engine.lastError().number, vbs::err::BudgetExceeded);
+        Variant r;
+        EXPECT_TRUE(engine.eval(u"s.txt", u"n", r));
+        return text(r);
+    };
+    // The call of the Sub is the first step; a round is one more, a round that fails two.
+    struct Case {
+        uint64_t limit;
+        const char* runs;
+        const char* fails;
+    };
+    for (const Case& c : {Case{1, "1", "1"}, Case{1000, "1000", "500"}, Case{5000, "5000", "2500"}}) {
+        SCOPED_TRACE(c.limit);
+        EXPECT_EQ(roundsUntilStopped(c.limit, u"Runs"), c.runs);
+        EXPECT_EQ(roundsUntilStopped(c.limit, u"Fails"), c.fails);
+    }
+}
+
 TEST_F(EngineTest, AppendedCreateTimerCodeBuildsTheHostObject) {
     // The host appends this to every file it loads.
     const std::u16string appended =
