@@ -5,34 +5,29 @@
 #include "social/clanmessages.h"
 #include "social/clanmodel.h"
 #include "ui/artwork.h"
+#include "ui/itemviews.h"
 #include "ui/sendboxwidget.h"
 
-#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QTreeView>
 
 namespace {
 
 // A dot in the rank's colour; a hollow one for a member who is offline.
-class RankImages final : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DecorationRole) return QIdentityProxyModel::data(index, role);
-        static const QIcon chieftain = Artwork::dot(QColor(0xE0, 0xB0, 0x20));
-        static const QIcon shaman = Artwork::dot(QColor(0x40, 0x80, 0xFF));
-        static const QIcon grunt = Artwork::dot(QColor(0x30, 0xB0, 0x30));
-        static const QIcon peon = Artwork::dot(QColor(0x90, 0x90, 0x90));
-        static const QIcon offline = Artwork::dot(QColor(0x40, 0x40, 0x40));
-        if (QIdentityProxyModel::data(index, ClanModel::StatusRole).toInt() == 0) return offline;
-        switch (QIdentityProxyModel::data(index, ClanModel::RankRole).toInt()) {
-        case clan::Chieftain: return chieftain;
-        case clan::Shaman: return shaman;
-        case clan::Grunt: return grunt;
-        default: return peon;
-        }
+QIcon rankImage(const QModelIndex& index) {
+    static const QIcon chieftain = Artwork::dot(QColor(0xE0, 0xB0, 0x20));
+    static const QIcon shaman = Artwork::dot(QColor(0x40, 0x80, 0xFF));
+    static const QIcon grunt = Artwork::dot(QColor(0x30, 0xB0, 0x30));
+    static const QIcon peon = Artwork::dot(QColor(0x90, 0x90, 0x90));
+    static const QIcon offline = Artwork::dot(QColor(0x40, 0x40, 0x40));
+    if (index.data(ClanModel::StatusRole).toInt() == 0) return offline;
+    switch (index.data(ClanModel::RankRole).toInt()) {
+    case clan::Chieftain: return chieftain;
+    case clan::Shaman: return shaman;
+    case clan::Grunt: return grunt;
+    default: return peon;
     }
-};
+}
 
 } // namespace
 
@@ -40,7 +35,7 @@ ClanTab::ClanTab(Bot& bot, QTreeView* view, SendBoxWidget* sendBox,
                  std::function<void(bool)> showTab, Confirm confirm, QObject* parent)
     : QObject(parent), m_bot(bot), m_view(view), m_sendBox(sendBox), m_confirm(std::move(confirm)),
       m_model(new ClanModel(bot.clan(), this)) {
-    auto* images = new RankImages(this);
+    auto* images = new RowImages(rankImage, this);
     images->setSourceModel(m_model);
     view->setModel(images);
     connect(&bot.clan(), &Clan::tabEnabledChanged, this, [showTab](bool on) { showTab(on); });
@@ -83,6 +78,5 @@ void ClanTab::showMenu(const QPoint& pos) {
     if (!index.isValid()) return;
     QMenu* menu = menuFor(index.row(), m_view);
     if (!menu) return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_view->viewport()->mapToGlobal(pos));
+    popUpMenu(menu, m_view, pos);
 }

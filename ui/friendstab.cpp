@@ -4,28 +4,22 @@
 #include "social/friendslist.h"
 #include "social/friendsmodel.h"
 #include "ui/artwork.h"
+#include "ui/itemviews.h"
 #include "ui/sendboxwidget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QTreeView>
 
 namespace {
 
-// Gives the rows their online or offline image.
-class FriendImages final : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DecorationRole) return QIdentityProxyModel::data(index, role);
-        static const QIcon online = Artwork::dot(QColor(0x00, 0xC0, 0x00));
-        static const QIcon offline = Artwork::dot(QColor(0x60, 0x60, 0x60));
-        return QIdentityProxyModel::data(index, FriendsModel::OnlineRole).toBool() ? online
-                                                                                   : offline;
-    }
-};
+// The online or offline image of a row.
+QIcon friendImage(const QModelIndex& index) {
+    static const QIcon online = Artwork::dot(QColor(0x00, 0xC0, 0x00));
+    static const QIcon offline = Artwork::dot(QColor(0x60, 0x60, 0x60));
+    return index.data(FriendsModel::OnlineRole).toBool() ? online : offline;
+}
 
 } // namespace
 
@@ -33,7 +27,7 @@ FriendsTab::FriendsTab(Bot& bot, QTreeView* view, SendBoxWidget* sendBox,
                        std::function<void(bool, bool)> showTab, QObject* parent)
     : QObject(parent), m_bot(bot), m_view(view), m_sendBox(sendBox),
       m_model(new FriendsModel(bot.friendsList(), this)) {
-    auto* images = new FriendImages(this);
+    auto* images = new RowImages(friendImage, this);
     images->setSourceModel(m_model);
     view->setModel(images);
     Friendslist& friends = bot.friendsList();
@@ -72,8 +66,7 @@ void FriendsTab::showMenu(const QPoint& pos) {
     if (!index.isValid()) return;
     QMenu* menu = menuFor(index.row(), m_view);
     if (!menu) return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_view->viewport()->mapToGlobal(pos));
+    popUpMenu(menu, m_view, pos);
 }
 
 void FriendsTab::appendName(int row) {

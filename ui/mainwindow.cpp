@@ -10,6 +10,7 @@
 #include "ui/aboutbox.h"
 #include "ui/artwork.h"
 #include "ui/chatview.h"
+#include "ui/itemviews.h"
 #include "ui/profiledialog.h"
 #include "ui/rpswindow.h"
 #include "ui/sendboxwidget.h"
@@ -331,8 +332,7 @@ void MainWindow::showChannelMenu(const QPoint& pos) {
     const QString name = index.siblingAtColumn(0).data(Qt::DisplayRole).toString();
     if (name.isEmpty()) return;
     QMenu* menu = channelMenuFor(name, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_channelList->viewport()->mapToGlobal(pos));
+    popUpMenu(menu, m_channelList, pos);
 }
 
 QMenu* MainWindow::channelMenuFor(const QString& name, QWidget* parent) {
