@@ -1,6 +1,7 @@
 // Talk events through the whole bot with the six owner scripts of the tests loaded
-// (tests/scripting/fixtures), beside the same bot with scripting switched off. The
-// counter `x_off` says how many times slower the scripted path is.
+// (tests/scripting/fixtures), beside the same bot with scripting switched off, and with one
+// more script that fails on every line (the cost of error reports). The counter `x_off`
+// says how many times slower than scripting off each is.
 #include "channel/events.h"
 #include "channel/protectionport.h"
 #include "core/localtimezone.h"
@@ -8,6 +9,7 @@
 #include "net/packetbuffer.h"
 #include "scripting/scriptinfo.h"
 #include "scripting/scriptsetup.h"
+#include "scripting/vbs/conversion.h"
 #include "support/testbot.h"
 
 #include <QCoreApplication>
@@ -43,10 +45,27 @@ double cpuSeconds() {
 
 double g_offRate = 0;
 
-// The bot with its channel of members, the fixture scripts in its folder, and scripting
-// on or off; without the faulty one, whose error report (two chat lines and an entry in
-// ScriptErrorLog.txt) on every talk costs more than all the rest.
-void talk(benchmark::State& state, bool scripting, bool withFaulty = true) {
+// Fails on every line, as an owner's script with a fault in its talk handler does: each
+// talk costs an error report (two chat lines and an entry in ScriptErrorLog.txt).
+constexpr char kFailingEveryLine[] = "Dim Seen\r\n"
+                                     "Sub Event_Usertalk(Username, Flags, Message, Ping)\r\n"
+                                     "    Seen = Seen + 1\r\n"
+                                     "    Dim log\r\n"
+                                     "    log.WriteLine Message\r\n"
+                                     "End Sub\r\n";
+
+// How many talks the named script module counted in its variable Seen.
+qint64 seenBy(ScriptInfo& scripts, const char16_t* module) {
+    vbs::Variant seen;
+    if (!scripts.engine().eval(module, u"Seen", seen)) return -1;
+    return qint64(vbs::toDouble(seen));
+}
+
+enum class Scripts { Off, Fixtures, FixturesAndOneFailing };
+
+// The bot with its channel of members and the owner scripts of the tests in its folder
+// (tests/scripting/fixtures), with scripting on or off.
+void talk(benchmark::State& state, Scripts which) {
     TestBot bot;
     // Protections that never act: every talk event goes the whole way, instead of the
     // spam drop taking over after a few hundred lines.
@@ -55,13 +74,14 @@ void talk(benchmark::State& state, bool scripting, bool withFaulty = true) {
     bot->setBotName(QStringLiteral("Tarrow"));
     bot->profile().home = QStringLiteral("Op Tarrow");
     for (const QString& name : QDir(QStringLiteral(SCRIPT_FIXTURE_DIR)).entryList(QDir::Files)) {
-        if (!withFaulty && name == QLatin1String("broken.txt")) continue;
         QFile in(QStringLiteral(SCRIPT_FIXTURE_DIR "/") + name);
         in.open(QIODevice::ReadOnly);
         bot.writeFile("scripts/" + name, in.readAll());
     }
+    if (which == Scripts::FixturesAndOneFailing)
+        bot.writeFile("scripts/failing.txt", kFailingEveryLine);
     ScriptInfo& scripts = ScriptSetup::scripts(bot.bot());
-    scripts.setEnabled(scripting);
+    scripts.setEnabled(which != Scripts::Off);
     scripts.LoadScripts();
     for (int i = 0; i < kMembers; ++i) {
         const QByteArray show = chatEvent(Events::ShowUser, "Member" + QByteArray::number(i),
@@ -82,22 +102,26 @@ void talk(benchmark::State& state, bool scripting, bool withFaulty = true) {
     const double took = cpuSeconds() - start;
     const double rate = took > 0 ? double(state.iterations()) / took : 0;
     state.SetItemsProcessed(state.iterations());
-    // Every talk reached the scripts: the faulty fixture script counts them.
-    if (scripting && withFaulty && !bot.chatLines().join('\n').contains(
-                         "broken saw " + QString::number(state.iterations())))
+    // Every talk reached the scripts: the counting fixture (and the failing script) say so.
+    const auto talks = qint64(state.iterations());
+    if (which != Scripts::Off && seenBy(scripts, u"broken.txt") != talks)
         state.SkipWithError("talk events did not reach the scripts");
-    if (!scripting) g_offRate = rate;
+    if (which == Scripts::FixturesAndOneFailing && seenBy(scripts, u"failing.txt") != talks)
+        state.SkipWithError("talk events did not reach the failing script");
+    if (which == Scripts::Off) g_offRate = rate;
     else if (g_offRate > 0 && rate > 0) state.counters["x_off"] = g_offRate / rate;
 }
 
-void BM_TalkScriptingOff(benchmark::State& state) { talk(state, false); }
+void BM_TalkScriptingOff(benchmark::State& state) { talk(state, Scripts::Off); }
 BENCHMARK(BM_TalkScriptingOff);
 
-void BM_TalkWithSixScripts(benchmark::State& state) { talk(state, true); }
+void BM_TalkWithSixScripts(benchmark::State& state) { talk(state, Scripts::Fixtures); }
 BENCHMARK(BM_TalkWithSixScripts);
 
-void BM_TalkWithFiveWorkingScripts(benchmark::State& state) { talk(state, true, false); }
-BENCHMARK(BM_TalkWithFiveWorkingScripts);
+void BM_TalkWithSixScriptsAndOneFailingEveryLine(benchmark::State& state) {
+    talk(state, Scripts::FixturesAndOneFailing);
+}
+BENCHMARK(BM_TalkWithSixScriptsAndOneFailingEveryLine);
 
 } // namespace
 

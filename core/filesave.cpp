@@ -85,25 +85,82 @@ bool saveFileAtomically(const QString& path, const QByteArray& data, QString* er
     return ok;
 }
 
-bool appendToFile(const QString& path, const QByteArray& data) {
-    const QByteArray name = QFile::encodeName(path);
+namespace {
+
+// Opens a file for appending, readable where allowed (for the check below).
+int openForAppend(const QByteArray& name, bool* readable) {
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    const bool readable = fd >= 0;
-    if (!readable)
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    *readable = fd >= 0;
     if (fd < 0)
-        return false;
-    // A process killed in the middle of an append can leave its last line cut short (the
-    // kernel may stop a write between two pages of the file). The next line must not run
-    // on from it, so it starts on a line of its own.
-    QByteArray out = data;
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    return fd;
+}
+
+// A process killed in the middle of an append can leave its last line cut short (the
+// kernel may stop a write between two pages of the file). The next line must not run on
+// from it, so it starts on a line of its own.
+QByteArray afterWholeLine(int fd, bool readable, const QByteArray& data) {
     struct stat st {};
     char last = '\n';
     if (readable && !data.startsWith('\n') && !data.startsWith("\r\n") && ::fstat(fd, &st) == 0 &&
         st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-        out.prepend("\r\n");
-    const bool ok = writeAll(fd, out);
+        return "\r\n" + data;
+    return data;
+}
+
+} // namespace
+
+bool appendToFile(const QString& path, const QByteArray& data) {
+    bool readable = false;
+    const int fd = openForAppend(QFile::encodeName(path), &readable);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, afterWholeLine(fd, readable, data));
     return ::close(fd) == 0 && ok;
+}
+
+bool AppendFile::open() {
+    const int fd = openForAppend(QFile::encodeName(m_path), &m_readable);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    return true;
+}
+
+void AppendFile::close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool AppendFile::append(const QString& path, const QByteArray& data) {
+    if (path != m_path) {
+        close();
+        m_path = path;
+    }
+    if (m_fd >= 0) {
+        // The name may lead to another file now, or to none.
+        struct stat st {};
+        if (::stat(QFile::encodeName(m_path).constData(), &st) != 0 || st.st_dev != m_device ||
+            st.st_ino != m_inode)
+            close();
+    }
+    bool opened = false;
+    if (m_fd < 0) {
+        if (!open())
+            return false;
+        opened = true;
+    }
+    if (writeAll(m_fd, opened ? afterWholeLine(m_fd, m_readable, data) : data))
+        return true;
+    close();
+    return false;
 }
 
 bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QString* error) {

@@ -22,6 +22,29 @@ bool saveFileAtomically(const QString& path, const QByteArray& data, QString* er
 // gets one, so that a crash costs at most the line it interrupted.
 bool appendToFile(const QString& path, const QByteArray& data);
 
+// appendToFile for a file written often (a log): the file stays open between appends, one
+// write each. It is opened again when it was deleted, renamed or replaced meanwhile (as an
+// owner clearing a log does), when `path` changes, and after a failed write.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile() { close(); }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    bool append(const QString& path, const QByteArray& data);
+    void close();
+
+private:
+    bool open();
+
+    QString m_path;
+    int m_fd = -1;
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
+    bool m_readable = false;
+};
+
 // Reads a whole file of at most `maxBytes`. Returns false with `error` set when the
 // file cannot be read or is larger than that.
 bool readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QString* error = nullptr);

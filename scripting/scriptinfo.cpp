@@ -367,12 +367,20 @@ QString ScriptInfo::raiseParseCommand(const QString& word, const QString& argume
 void ScriptInfo::LogScriptError(const QString& module, int number, const QString& description,
                                 int line, int column) {
     const QString path = QDir(m_bot.programFolder()).filePath(QLatin1String(kErrorLogName));
-    const QString when = m_bot.now().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+    // A script failing on every event writes many entries a second: the time is written
+    // out once a second.
+    const QDateTime now = m_bot.now();
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second != m_errorLogSecond || m_errorLogTime.isEmpty()) {
+        m_errorLogSecond = second;
+        m_errorLogTime = now.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+    }
+    const QString& when = m_errorLogTime;
     const QString entry = "[" + when + "] Error running VBScript file (" + module + ") #" +
                           QString::number(number) + " " + description + "\r\n\t\tLine: " +
                           QString::number(line) + " Column: " + QString::number(column) +
                           "\r\n\r\n";
-    if (!appendToFile(path, entry.toLatin1()))
+    if (!m_errorLog.append(path, entry.toLatin1()))
         m_bot.addChat(QStringLiteral("Error while attempting to log a script error!"),
                       Color::White, false);
 }

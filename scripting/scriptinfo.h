@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/filesave.h"
 #include "scripting/vbs/engine.h"
 #include "scripting/vbs/variant.h"
 
@@ -128,6 +129,9 @@ private:
     std::vector<std::function<void()>> m_deferred;
     QHash<QString, CachedHandlers> m_handlers;
     std::function<bool()> m_beeper;
+    AppendFile m_errorLog;
+    qint64 m_errorLogSecond = 0;
+    QString m_errorLogTime;
     // Kept alive by the host: the engine holds them only between resets.
     vbs::Variant m_sscRef;
     vbs::Variant m_botVarsRef;

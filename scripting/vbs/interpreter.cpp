@@ -456,11 +456,24 @@ void Interpreter::loadChunk(Module& module, std::unique_ptr<Chunk> chunk, Frame*
     f.slots = allocSlots(c.hiddenSlots);
     try {
         execBlock(c.body, f);
+    } catch (ScriptError& e) {
+        positionAt(e, f);
+        freeSlots(f.slots, c.hiddenSlots);
+        throw;
     } catch (...) {
         freeSlots(f.slots, c.hiddenSlots);
         throw;
     }
     freeSlots(f.slots, c.hiddenSlots);
+}
+
+// Whether an argument holds an array element lent by reference: then the array must be
+// given back whether the call ends or fails; otherwise nothing is to be given back.
+static bool anyLent(std::span<const Argument> args) {
+    for (const Argument& a : args)
+        if (a.locked)
+            return true;
+    return false;
 }
 
 // Errors in code given to Execute or Eval are reported where that call stands.
@@ -715,17 +728,26 @@ Interpreter::Flow Interpreter::execBlock(const Block& block, Frame& f) { return 
 
 // The statement loop itself, inlined into the loops that run a body many times.
 VBS_HOT_INLINE Interpreter::Flow Interpreter::runBlock(const Block& block, Frame& f) {
+    const Stmt* const outer = f.at; // the statement this block belongs to
     for (const StmtPtr& s : block) {
+        f.at = s.get();
         Flow flow;
-        try {
+        if (!f.resumeNext) {
             flow = exec(*s, f);
-        } catch (ScriptError& e) {
-            resumeOrRethrow(e, *s, f);
-            continue;
+        } else {
+            try {
+                flow = exec(*s, f);
+            } catch (ScriptError& e) {
+                resumeOrRethrow(e, *s, f);
+                continue;
+            }
         }
-        if (flow != Flow::Normal)
+        if (flow != Flow::Normal) {
+            f.at = outer;
             return flow;
+        }
     }
+    f.at = outer;
     return Flow::Normal;
 }
 
@@ -733,16 +755,29 @@ VBS_HOT_INLINE Interpreter::Flow Interpreter::runBlock(const Block& block, Frame
 // result, often recursively) run in place rather than called.
 VBS_HOT_INLINE void Interpreter::runBody(const Block& block, Frame& f) {
     for (const StmtPtr& s : block) {
+        f.at = s.get();
         Flow flow;
-        try {
+        if (!f.resumeNext) {
             flow = s->kind == StmtKind::If ? runIf(static_cast<const IfStmt&>(*s), f) : exec(*s, f);
-        } catch (ScriptError& e) {
-            resumeOrRethrow(e, *s, f);
-            continue;
+        } else {
+            try {
+                flow = s->kind == StmtKind::If ? runIf(static_cast<const IfStmt&>(*s), f)
+                                               : exec(*s, f);
+            } catch (ScriptError& e) {
+                resumeOrRethrow(e, *s, f);
+                continue;
+            }
         }
         if (flow != Flow::Normal)
             return;
     }
+}
+
+// An error leaving frame f unhandled: it happened at the frame's current statement,
+// unless a frame it called already placed it.
+void Interpreter::positionAt(ScriptError& e, const Frame& f) {
+    if (f.at)
+        annotate(e, *f.at, f);
 }
 
 // In a handler for the error statement s raised: under On Error Resume Next the error
@@ -873,14 +908,21 @@ Interpreter::Flow Interpreter::execFor(const ForStmt& s, Frame& f) {
         only = static_cast<const AssignStmt*>(s.body[0].get());
     if (pastEnd(*var))
         return Flow::Normal;
+    const Stmt* const self = f.at;
     while (true) {
         Flow flow = Flow::Normal;
         if (only) {
-            try {
+            f.at = only;
+            if (!f.resumeNext) {
                 assignLocal(*only, only->localSlot, f);
-            } catch (ScriptError& e) {
-                resumeOrRethrow(e, *only, f);
+            } else {
+                try {
+                    assignLocal(*only, only->localSlot, f);
+                } catch (ScriptError& e) {
+                    resumeOrRethrow(e, *only, f);
+                }
             }
+            f.at = self;
         } else {
             flow = runBlock(s.body, f);
         }
@@ -1458,6 +1500,8 @@ Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
             if (m.kind == ClassMember::Kind::Property && m.get && m.get->params.size() == c.args.size())
                 return callScript(*m.get, sf.me, c.args, f);
             evalArguments(c.args, f, args, true);
+            if (!anyLent(args))
+                return invokeClassMember(*sf.me, m, n.name, InvokeKind::Method, args);
             Variant r;
             try {
                 r = invokeClassMember(*sf.me, m, n.name, InvokeKind::Method, args);
@@ -1476,6 +1520,8 @@ Variant Interpreter::evalCall(const CallExpr& c, Frame& f) {
             return callBuiltinExprs(*t.symbol->builtin, c.args, f);
         const bool byRef = t.symbol->kind == Symbol::Kind::ObjectMember;
         evalArguments(c.args, f, args, byRef);
+        if (!anyLent(args))
+            return callSymbol(*t.symbol, n.name, args, f);
         Variant r;
         try {
             r = callSymbol(*t.symbol, n.name, args, f);
@@ -1628,6 +1674,11 @@ VBS_HOT_INLINE Variant Interpreter::runFrame(const Procedure& p, ClassInstance* 
         if (p.initAtEntry)
             initFrame(p, slots);
         runBody(p.body, f);
+    } catch (ScriptError& e) {
+        positionAt(e, f);
+        --m_depth;
+        freeSlots(slots, p.slotCount);
+        throw;
     } catch (...) {
         --m_depth;
         freeSlots(slots, p.slotCount);
@@ -1954,6 +2005,8 @@ Variant Interpreter::evalMember(const MemberExpr& m, Frame& f, InvokeKind kind,
         a.value = std::move(*letValue);
         args.push_back(std::move(a));
     }
+    if (!anyLent(args))
+        return invokeObject(o, m.name, kind, args);
     Variant r;
     try {
         r = invokeObject(o, m.name, kind, args);

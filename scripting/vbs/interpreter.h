@@ -70,6 +70,10 @@ struct Frame {
     Variant* slots = nullptr;
     ClassInstance* me = nullptr;
     Frame* scope = nullptr; // Execute'd code: the frame whose names it sees
+    // The statement running, innermost first: an error that leaves the frame is reported
+    // at it. (Statements are caught one by one only under On Error Resume Next, so that
+    // an error costs one unwinding per frame rather than one per nested block.)
+    const Stmt* at = nullptr;
     bool resumeNext = false;
     std::unique_ptr<std::unordered_map<std::u16string, Variant>> dynamicLocals;
 };
@@ -194,6 +198,7 @@ private:
     bool condition(const Expr& e, Frame& f, bool onError);
     bool conditionSlow(const Expr& e, Frame& f, bool onError);
     void annotate(ScriptError& e, const Stmt& s, const Frame& f);
+    void positionAt(ScriptError& e, const Frame& f);
     void resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f);
     void resumed();
     void recordError(const ScriptError& e);

@@ -97,21 +97,27 @@ TEST_F(ScriptsOnPracticeServer, TheOwnersScriptsDoTheirJobsAndTheBrokenOneIsRepo
     ASSERT_TRUE(until([&] { return heardFromBot(0).contains("Welcome to Op Tarrow, Ulric!"); }))
         << view();
 
-    // "!hello" gets its answer; the broken script fails on the same talk, is reported and
-    // logged, and the answer comes all the same.
+    // "!hello" gets its answer. The broken script answers "!count" and then fails: it is
+    // reported and logged, and the other scripts go on working.
     bot.timers().advance(1000);
     users.say(0, "!hello");
     ASSERT_TRUE(until([&] { return heardFromBot(0).contains("Hello, Ulric!"); })) << view();
+    bot.timers().advance(1000);
+    users.say(0, "!count");
+    ASSERT_TRUE(until([&] { return heardFromBot(0).contains("2 lines so far."); })) << view();
     ASSERT_TRUE(until([&] {
-        return shows("Error running VBScript file (broken.txt:OnUserTalk) #91 Object variable not set");
+        return shows("Error running VBScript file (broken.txt:OnUserTalk) #424 Object required");
     })) << view();
-    EXPECT_TRUE(shows("\tLine: 8 Column: 5")) << view();
+    EXPECT_TRUE(shows("\tLine: 10 Column: 9")) << view();
     QFile log(bot.path("ScriptErrorLog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
-    EXPECT_TRUE(logged.contains("Error running VBScript file (broken.txt) #91 Object variable not set"))
+    EXPECT_TRUE(logged.contains("Error running VBScript file (broken.txt) #424 Object required"))
         << logged.toStdString();
-    EXPECT_TRUE(logged.contains("\t\tLine: 8 Column: 5\r\n")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("\t\tLine: 10 Column: 9\r\n")) << logged.toStdString();
+    bot.timers().advance(1000);
+    users.say(0, "!hello");
+    ASSERT_TRUE(until([&] { return heardFromBot(0).count("Hello, Ulric!") == 2; })) << view();
 
     // The advert runs every five seconds.
     ASSERT_TRUE(until([&] {

@@ -140,6 +140,37 @@ TEST_F(EngineTest, RunTimeErrorsCarryLineColumnAndSourceLine) {
     EXPECT_FALSE(e.compile);
 }
 
+// An error is reported at the innermost statement that was running when it happened:
+// inside nested blocks, in the called procedure, back in the loop or call around them.
+TEST_F(EngineTest, RunTimeErrorsArePlacedAtTheStatementThatRaisedThem) {
+    struct Case {
+        const char* what;
+        std::u16string code; // runs Sub T, or fails while loading when it has no T
+        int number, line, column;
+    };
+    const Case cases[] = {
+        {"nested blocks", u"Sub T\n  For i = 1 To 2\n    If i = 2 Then\n      x = 1 / 0\n    End If\n  Next\nEnd Sub", 11, 4, 7},
+        {"loop condition after its body", u"Sub T\n  Do While 1 / (2 - n)\n    n = n + 1\n    x = n\n  Loop\nEnd Sub", 11, 2, 3},
+        {"For counter after a one-line body", u"Sub T\n  For i = 1 To 3\n    i = \"x\"\n  Next\nEnd Sub", 13, 2, 3},
+        {"in the called function", u"Function F()\n  F = 1 / 0\nEnd Function\nSub T\n  x = 2 + F()\nEnd Sub", 11, 2, 3},
+        {"after the call returned", u"Function G()\n  G = 0\nEnd Function\nSub T\n  x = 1 / G()\nEnd Sub", 11, 5, 3},
+        {"code given to Execute", u"Sub T\n  If True Then\n    Execute \"y = 1 / 0\"\n  End If\nEnd Sub", 11, 3, 5},
+        {"a Case test", u"Sub T\n  Select Case 1\n    Case 2\n      x = 1\n    Case 1 / 0\n      x = 2\n  End Select\nEnd Sub", 11, 5, 10},
+        {"module code while loading", u"If True Then\n  x = 1 / 0\nEnd If", 11, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.reset();
+        const bool loaded = engine.addCode(u"m.txt", c.code);
+        if (loaded)
+            EXPECT_FALSE(engine.run(u"m.txt", u"T"));
+        const auto& e = engine.lastError();
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.column, c.column);
+    }
+}
+
 TEST_F(EngineTest, CompileErrorsCarryLineColumnAndKeepOtherModules) {
     ASSERT_TRUE(engine.addCode(u"good.txt", u"Function F() : F = 1 : End Function"));
     EXPECT_FALSE(engine.addCode(u"broken.txt", u"x = 1\nIf x Then\nEnd Iff"));
