@@ -783,12 +783,12 @@ void Interpreter::positionAt(ScriptError& e, const Frame& f) {
 // In a handler for the error statement s raised: under On Error Resume Next the error
 // is recorded and the caller goes on with the next statement; otherwise it propagates.
 void Interpreter::resumeOrRethrow(ScriptError& e, const Stmt& s, Frame& f) {
-    annotate(e, s, f);
     if (f.resumeNext && !e.fatal) {
-        recordError(e);
+        recordError(e); // Err keeps no position: the error is not placed
         resumed();
         return;
     }
+    annotate(e, s, f);
     throw;
 }
 
