@@ -13,8 +13,19 @@
 #include <cstdint>
 
 // The compiler's size heuristics keep these out of line otherwise, which costs more than
-// the operation itself.
+// the operation itself. Not in sanitizer builds: there the forced inlining makes the
+// interpreter's functions so large that instrumenting them takes minutes per file, for
+// speed that such a build does not need.
+#if defined(__SANITIZE_ADDRESS__)
+#define VBS_HOT_INLINE inline
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VBS_HOT_INLINE inline
+#endif
+#endif
+#ifndef VBS_HOT_INLINE
 #define VBS_HOT_INLINE [[gnu::always_inline]] inline
+#endif
 
 namespace vbs::fast {
 
