@@ -8,7 +8,7 @@ using AntiFloodTest = ProtectionFixture;
 
 // Speech ---------------------------------------------------------------------------------
 
-struct Line {
+struct Said {
     const char* speaker;
     int atMs; // after the previous line
 };
@@ -16,7 +16,7 @@ struct Line {
 TEST_F(AntiFloodTest, SpamBanNeedsThreeQuickLinesWithNobodyBetween) {
     struct Case {
         const char* name;
-        std::vector<Line> lines;
+        std::vector<Said> lines;
         bool banned;
     };
     const Case cases[] = {
@@ -33,7 +33,7 @@ TEST_F(AntiFloodTest, SpamBanNeedsThreeQuickLinesWithNobodyBetween) {
         SCOPED_TRACE(c.name);
         ProtectedBot fresh;
         bool banned = false;
-        for (const Line& l : c.lines) {
+        for (const Said& l : c.lines) {
             fresh.t.clock().advance(l.atMs);
             banned = fresh.af().CheckSpam(l.speaker);
         }

@@ -1,4 +1,5 @@
 #include "chateventsupport.h"
+#include "net/nettesthelpers.h"
 
 #include "net/tcpconnection.h"
 #include "support/loopbackconnection.h"
@@ -11,7 +12,6 @@ namespace {
 
 using testserver::BnetTestServer;
 
-constexpr int kWaitMs = 10000;
 
 // The bot on real sockets logs on to the test server, enters chat and fills its member
 // list from the server's events.

@@ -39,7 +39,6 @@ constexpr int kStepMs = 100;
 constexpr int kTalkStepMs = 250;
 constexpr int kTalkGapMs = 500; // after the burst, one flooder speaks this often
 constexpr std::int64_t kGiveUpMs = 4LL * 3600 * 1000;
-constexpr int kWaitMs = 20000;
 const QByteArray kChannel = "Op Tarrow";
 const QByteArray kSpam = "BUY CHEAP GOLD AT FLOODGOLD DOT COM";
 

@@ -1,4 +1,5 @@
 #include "chateventsupport.h"
+#include "net/nettesthelpers.h"
 
 #include "access/timebantable.h"
 #include "core/sendbox.h"
@@ -29,9 +30,7 @@ using testserver::ChatWorld;
 using testserver::SimulatedUsers;
 using Event = ChatTestClient::Event;
 
-constexpr int kWaitMs = 20000;
-constexpr int kStepMs = 50;
-const QByteArray kHome = "Op Tarrow";
+constexpr int kTickMs = 50; // virtual time per round of waiting
 const QByteArray kHomeKey = "op tarrow";
 const QByteArray kBotName = "tarrow";
 const QByteArray kClientName = "RawClient";
@@ -101,7 +100,7 @@ protected:
         const QDeadlineTimer deadline(kWaitMs);
         while (!done()) {
             if (deadline.hasExpired()) return false;
-            bot.timers().advance(kStepMs);
+            bot.timers().advance(kTickMs);
             QTest::qWait(5);
         }
         return true;

@@ -57,7 +57,6 @@ constexpr std::int64_t kDay = 24 * kHour;
 // The tick count wraps a little over two hours in, as a platform's tick does after 49.7
 // days of uptime.
 constexpr std::uint32_t kStartTick = 0xFFFFFFFFu - std::uint32_t(2 * kHour + 17 * kMinute);
-const QByteArray kHome = "Op Tarrow";
 const QByteArray kBotName = "tarrow";
 
 // The bot's Battle.net socket joined in memory to the chat server's protocol. What the bot

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr std::uint32_t kTalk = 0x05;
-const QByteArray kHome = "Op Tarrow";
 const QByteArray kBotName = "tarrow";
 
 class CommandsOnPracticeServer : public ::testing::Test {

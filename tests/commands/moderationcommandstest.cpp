@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 // Readable queue entries in failure messages.
-inline void PrintTo(const FakeQueue::Entry& e, std::ostream* os) {
-    *os << e.priority << ":\"" << e.line.toStdString() << '"';
-}
 
 namespace {
 

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const FakeQueue::Entry& e, std::ostream* os) {
-    *os << e.priority << ":\"" << e.line.toStdString() << '"';
-}
 
 namespace {
 

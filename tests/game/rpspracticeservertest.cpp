@@ -21,9 +21,8 @@ namespace {
 using testserver::ChatServer;
 using testserver::ChatWorld;
 
-constexpr int kWaitMs = 20000;
 constexpr std::uint32_t kWhisper = 0x04;
-const QByteArray kLatin1Marker = "\xA5~\xA5" "0011";
+const QByteArray kGameMarker = "\xA5~\xA5" "0011";
 
 struct Player {
     Player(ChatServer& server, const QString& name) {
@@ -87,7 +86,7 @@ TEST_F(RpsOnPracticeServer, TwoBotsPlayAWholeGameThroughWhispers) {
     one->game().invite();
     ASSERT_TRUE(until([&] {
         return std::any_of(eve.events().cbegin(), eve.events().cend(), [](const auto& e) {
-            return e.id == kWhisper && e.name == "RpsOne" && e.text == kLatin1Marker + "H";
+            return e.id == kWhisper && e.name == "RpsOne" && e.text == kGameMarker + "H";
         });
     })) << views();
 
@@ -118,9 +117,9 @@ TEST_F(RpsOnPracticeServer, TwoBotsPlayAWholeGameThroughWhispers) {
     })) << views();
 
     // Eve's look-alikes reach RpsOne as chat and change nothing.
-    eve.say("/w RpsOne " + kLatin1Marker);
-    eve.say("/w RpsOne " + kLatin1Marker + "X");
-    eve.say("/w RpsOne " + kLatin1Marker + "Q"); // a real code, but Eve is not the opponent
+    eve.say("/w RpsOne " + kGameMarker);
+    eve.say("/w RpsOne " + kGameMarker + "X");
+    eve.say("/w RpsOne " + kGameMarker + "Q"); // a real code, but Eve is not the opponent
     eve.say("/w RpsOne done");
     ASSERT_TRUE(until([&] { return one->t->chatView().plainText().contains("done"); })) << views();
     const QString chat = one->t->chatView().plainText();

@@ -15,19 +15,9 @@ using testserver::BnlsTestServer;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
 constexpr Rgb kLightGreen = 0x80FF80;
 constexpr std::uint32_t kClientToken = 0x0A0B0C0D;
-const QString kStarKey = QStringLiteral("0758087989729");
 const QByteArray kArchiveTime("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
-
-QByteArray dword(std::uint32_t v) {
-    return PacketBuffer::MakeDWORD(v);
-}
-
-QString allText(const TestBot& bot) {
-    return chatTexts(bot).join('\n');
-}
 
 QByteArray challenge() {
     return dword(0) + dword(BnetTestServer::kServerToken) + dword(0) + kArchiveTime +

@@ -3,6 +3,7 @@
 
 #include "net/bncs/lockdown.h"
 
+#include "nettesthelpers.h"
 #include "support/testbot.h"
 #include "support/testpeimage.h"
 
@@ -14,18 +15,12 @@ namespace {
 
 const QByteArray kFormula = "A=3845581634 B=880823580 C=1363937103 4 A=A^S B=B-C C=C^A A=A+B";
 
-QByteArray testData(const QString& relative) {
-    QFile file(QStringLiteral(TARROW_TEST_DATA "/bncs/") + relative);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("missing test data %s", qPrintable(relative));
-    return file.readAll();
-}
-
 // Warcraft III hash files in the bot's folder: the test PE as war3.exe (product version
 // 1.16.1.1) and two files of the known-answer set.
 ProductTable::HashFiles war3Files(TestBot& bot, const QByteArray& exe) {
     bot.writeFile("war3/war3.exe", exe);
-    bot.writeFile("war3/Storm.dll", testData("crev/file2.bin"));
-    bot.writeFile("war3/Game.dll", testData("crev/file3.bin"));
+    bot.writeFile("war3/Storm.dll", bncsTestData("crev/file2.bin"));
+    bot.writeFile("war3/Game.dll", bncsTestData("crev/file3.bin"));
     return ProductTable::hashFiles(ProductCode::fromReversed("3RAW"), bot->folder());
 }
 
@@ -56,9 +51,9 @@ TEST(LocalVersionCheck, ClassicArchiveAnswersWithChecksumVersionAndExeInfo) {
     TestBot bot;
     // The known-answer files in a product folder: the checksum must be the one the
     // original library computed over them.
-    bot.writeFile("d2dv/Game.exe", testData("crev/file1.bin"));
-    bot.writeFile("d2dv/Bnclient.dll", testData("crev/file2.bin"));
-    bot.writeFile("d2dv/D2Client.dll", testData("crev/file3.bin"));
+    bot.writeFile("d2dv/Game.exe", bncsTestData("crev/file1.bin"));
+    bot.writeFile("d2dv/Bnclient.dll", bncsTestData("crev/file2.bin"));
+    bot.writeFile("d2dv/D2Client.dll", bncsTestData("crev/file3.bin"));
     const auto d2 = ProductTable::hashFiles(ProductCode::fromReversed("VD2D"), bot->folder());
     const auto plain = check(bot, "ver-IX86-1.mpq", kFormula, d2);
     EXPECT_EQ(plain.outcome, LocalVersionCheck::Outcome::Answered);
@@ -70,7 +65,7 @@ TEST(LocalVersionCheck, ClassicArchiveAnswersWithChecksumVersionAndExeInfo) {
                           Color::Orange}}));
     EXPECT_FALSE(plain.disconnect());
 
-    const auto war3 = war3Files(bot, testData("pe/test_i686_v1.exe"));
+    const auto war3 = war3Files(bot, bncsTestData("pe/test_i686_v1.exe"));
     const auto answer = check(bot, "IX86ver1.mpq", kFormula, war3);
     EXPECT_EQ(answer.outcome, LocalVersionCheck::Outcome::Answered);
     EXPECT_EQ(answer.exeVersion, 0x01100101u);
@@ -81,9 +76,9 @@ TEST(LocalVersionCheck, ClassicArchiveAnswersWithChecksumVersionAndExeInfo) {
 
 TEST(LocalVersionCheck, StarCraftWithAClassicArchiveUsesTheFormula) {
     TestBot bot;
-    bot.writeFile("star/starcraft.exe", testData("crev/file1.bin"));
-    bot.writeFile("star/storm.dll", testData("crev/file2.bin"));
-    bot.writeFile("star/battle.snp", testData("crev/file3.bin"));
+    bot.writeFile("star/starcraft.exe", bncsTestData("crev/file1.bin"));
+    bot.writeFile("star/storm.dll", bncsTestData("crev/file2.bin"));
+    bot.writeFile("star/battle.snp", bncsTestData("crev/file3.bin"));
     const auto files = ProductTable::hashFiles(ProductCode::fromReversed("RATS"), bot->folder());
     const auto answer = check(bot, "ver-IX86-2.mpq", kFormula, files);
     EXPECT_EQ(answer.outcome, LocalVersionCheck::Outcome::Answered);
@@ -92,7 +87,7 @@ TEST(LocalVersionCheck, StarCraftWithAClassicArchiveUsesTheFormula) {
 
 TEST(LocalVersionCheck, FailuresEndTheLogonWithAMessage) {
     TestBot bot;
-    const auto war3 = war3Files(bot, testData("pe/test_i686_v1.exe"));
+    const auto war3 = war3Files(bot, bncsTestData("pe/test_i686_v1.exe"));
     auto missing = war3;
     missing.paths[1] = bot.path("war3/nothing.dll");
     bot.writeFile("war3/empty.dll", "");
@@ -135,7 +130,7 @@ TEST(LocalVersionCheck, FailuresEndTheLogonWithAMessage) {
 
 TEST(LocalVersionCheck, ExecutablesWithoutAVersionStillLogOn) {
     TestBot bot;
-    QByteArray truncated = testData("pe/test_i686_v1.exe");
+    QByteArray truncated = bncsTestData("pe/test_i686_v1.exe");
     truncated.truncate(600);
     const auto war3 = war3Files(bot, truncated);
     const auto r = check(bot, "ver-IX86-0.mpq", kFormula, war3);
@@ -162,7 +157,7 @@ const QByteArray kValueString = "\x31\xC7\x05\x9E";
 
 // StarCraft's files for the lockdown check, in the letter case of the user's disk.
 ProductTable::HashFiles starcraftLockdownFiles(TestBot& bot) {
-    bot.writeFile("Star/StarCraft.exe", testData("pe/test_i686_v1.exe"));
+    bot.writeFile("Star/StarCraft.exe", bncsTestData("pe/test_i686_v1.exe"));
     bot.writeFile("Star/Storm.dll", lockdownImage(2));
     bot.writeFile("Star/Battle.snp", lockdownImage(3));
     bot.writeFile("Star/sexp.BIN", QByteArray(4000, '\x7F'));

@@ -16,20 +16,8 @@ using testserver::BnetTestServer;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
 constexpr std::int64_t kMinute = 60000;
-const QString kStarKey = QStringLiteral("0758087989729");
 const QString kWar3Key = QStringLiteral("8we6z47zc2krpd8kkp28kbt8p8");
-
-QByteArray testData(const QString& relative) {
-    QFile file(QStringLiteral(TARROW_TEST_DATA "/bncs/") + relative);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("missing test data %s", qPrintable(relative));
-    return file.readAll();
-}
-
-QByteArray dword(std::uint32_t v) {
-    return PacketBuffer::MakeDWORD(v);
-}
 
 QByteArray bytesOf(const bncs::Digest& d) {
     return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));
@@ -43,19 +31,15 @@ void setUpProduct(TestBot& bot, const QString& product) {
     p.product = product;
     if (product == u"3RAW") {
         p.cdkey = kWar3Key;
-        bot.writeFile("war3/war3.exe", testData("pe/test_i686_v1.exe"));
-        bot.writeFile("war3/Storm.dll", testData("crev/file2.bin"));
-        bot.writeFile("war3/Game.dll", testData("crev/file3.bin"));
+        bot.writeFile("war3/war3.exe", bncsTestData("pe/test_i686_v1.exe"));
+        bot.writeFile("war3/Storm.dll", bncsTestData("crev/file2.bin"));
+        bot.writeFile("war3/Game.dll", bncsTestData("crev/file3.bin"));
     } else {
         p.cdkey = kStarKey;
-        bot.writeFile("star/starcraft.exe", testData("crev/file1.bin"));
-        bot.writeFile("star/storm.dll", testData("crev/file2.bin"));
-        bot.writeFile("star/battle.snp", testData("crev/file3.bin"));
+        bot.writeFile("star/starcraft.exe", bncsTestData("crev/file1.bin"));
+        bot.writeFile("star/storm.dll", bncsTestData("crev/file2.bin"));
+        bot.writeFile("star/battle.snp", bncsTestData("crev/file3.bin"));
     }
-}
-
-QString allText(const TestBot& bot) {
-    return chatTexts(bot).join('\n');
 }
 
 // Texts must appear in this order in the chat view.

@@ -13,7 +13,6 @@ using testserver::Socks4TestProxy;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
 
 // The bot on real sockets against the test server on loopback.
 class LoopbackTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/packetbuffer.h"
 #include "support/qtprinters.h"
 #include "support/testbot.h"
 
@@ -8,6 +9,17 @@
 
 #include <optional>
 #include <ostream>
+
+// How long a test waits for something to arrive over loopback: far more than it takes.
+inline constexpr int kWaitMs = 20000;
+
+// The home channel of the practice-server tests.
+inline const QByteArray kHome = "Op Tarrow";
+
+// A StarCraft key that decodes.
+inline const QString kStarKey = QStringLiteral("0758087989729");
+
+inline QByteArray dword(std::uint32_t v) { return PacketBuffer::MakeDWORD(v); }
 
 // The chat view's lines without their time stamps.
 inline QStringList chatTexts(const TestBot& bot) {
@@ -19,6 +31,9 @@ inline QStringList chatTexts(const TestBot& bot) {
     }
     return out;
 }
+
+// The chat view without time stamps, as one text.
+inline QString allText(const TestBot& bot) { return chatTexts(bot).join('\n'); }
 
 // The colour of the first run of the chat view that holds `text`.
 inline std::optional<Rgb> colorOf(TestBot& bot, const QString& text) {

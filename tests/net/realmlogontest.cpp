@@ -17,7 +17,6 @@ using testserver::RealmTestServer;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
 constexpr Rgb kLightGreen = 0x80FF80;
 constexpr std::uint32_t kClientToken = 0x00112233;
 constexpr std::uint32_t kCookie = 0xC00C1E00;
@@ -25,15 +24,6 @@ constexpr std::uint32_t kStatus = 0x00000005;
 const QByteArray kBlock1(8, '\x31');
 const QByteArray kBlock2(48, '\x62');
 constexpr std::uint8_t kExpansion = 0x20;
-const QString kStarKey = QStringLiteral("0758087989729");
-
-QByteArray dword(std::uint32_t v) {
-    return PacketBuffer::MakeDWORD(v);
-}
-
-QString allText(const TestBot& bot) {
-    return chatTexts(bot).join('\n');
-}
 
 QByteArray digest(const bncs::Digest& d) {
     return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));

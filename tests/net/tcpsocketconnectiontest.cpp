@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kSocketWaitMs = 5000;
 
 // The bot's side of a connection on a real socket, with a peer on loopback that the test
 // plays.
@@ -28,7 +28,7 @@ protected:
     QTcpSocket* connectPeer(TcpSocketConnection& side) {
         side.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
         if (!QTest::qWaitFor([&] { return side.isConnected() && server.hasPendingConnections(); },
-                             kWaitMs))
+                             kSocketWaitMs))
             return nullptr;
         return server.nextPendingConnection();
     }
@@ -78,12 +78,12 @@ TEST_F(PeerTest, ResetAndOrderlyCloseAreToldApart) {
         QTcpSocket* peer = connectPeer(side);
         ASSERT_NE(peer, nullptr);
         peer->write("hello");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, kSocketWaitMs));
         if (c.reset)
             reset(peer);
         else
             peer->disconnectFromHost();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kSocketWaitMs))
             << ::testing::PrintToString(events);
         QTest::qWait(20); // nothing more follows
         EXPECT_EQ(events, c.events);
@@ -98,7 +98,7 @@ TEST_F(PeerTest, ResetAndOrderlyCloseAreToldApart) {
 TEST_F(PeerTest, OwnCloseReachesThePeerAndLeavesNoDescriptor) {
     const auto peerSeesTheEnd = [](QTcpSocket* peer) {
         return QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; },
-                               kWaitMs);
+                               kSocketWaitMs);
     };
     {
         // Warm-up: whatever Qt opens once per process is open before counting.
@@ -120,12 +120,12 @@ TEST_F(PeerTest, OwnCloseReachesThePeerAndLeavesNoDescriptor) {
         peer.reset(connectPeer(side)); // a new connection on the same object
         ASSERT_TRUE(peer);
         reset(peer.get());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, kSocketWaitMs));
 
         peer.reset(connectPeer(side));
         ASSERT_TRUE(peer);
         peer->disconnectFromHost();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kSocketWaitMs))
             << ::testing::PrintToString(events);
         side.close();
 

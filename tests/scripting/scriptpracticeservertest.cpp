@@ -25,7 +25,6 @@ using testserver::ChatServer;
 using testserver::ChatWorld;
 using testserver::SimulatedUsers;
 
-constexpr int kWaitMs = 20000;
 constexpr int kStepMs = 50;
 const QByteArray kHomeKey = "op tarrow";
 

@@ -22,7 +22,6 @@ using testserver::ChatServer;
 using testserver::ChatWorld;
 using testserver::PracticeClan;
 
-constexpr int kWaitMs = 20000;
 
 class ClanOnPracticeServer : public ::testing::Test {
 protected:

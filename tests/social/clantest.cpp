@@ -1,4 +1,5 @@
 #include "net/packet.h"
+#include "socialmessagebytes.h"
 #include "social/clanlist.h"
 #include "social/clanmessages.h"
 #include "social/clanport.h"
@@ -11,15 +12,6 @@ namespace {
 
 using Change = ShamanRotation::Change;
 
-QByteArray nt(const QByteArray& s) {
-    return s + '\0';
-}
-QByteArray dw(std::uint32_t v) {
-    return Packet::MakeDWORD(v);
-}
-QByteArray by(int v) {
-    return QByteArray(1, char(v));
-}
 QByteArray message(std::uint8_t id, const QByteArray& body) {
     const int size = int(body.size()) + 4;
     return QByteArray("\xFF") + char(id) + char(size & 0xFF) + char(size >> 8) + body;

@@ -1,4 +1,5 @@
 #include "social/friendmessages.h"
+#include "socialmessagebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +7,11 @@ using namespace friends;
 
 namespace {
 
-QByteArray nt(const QByteArray& s) {
-    return s + '\0';
-}
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray out;
     for (int v : values)
         out.append(char(v));
     return out;
-}
-// One friend's description after its name: status, location, product, location name.
-QByteArray state(int status, int location, const QByteArray& wireProduct, const QByteArray& where) {
-    return bytes({status, location}) + wireProduct + nt(where);
 }
 
 } // namespace

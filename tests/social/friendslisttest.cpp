@@ -1,4 +1,5 @@
 #include "social/friendslist.h"
+#include "socialmessagebytes.h"
 #include "social/friendsport.h"
 
 #include <QSignalSpy>
@@ -32,12 +33,6 @@ struct FakeFriendsPort final : FriendsPort {
     QString profileProduct() const override { return product; }
 };
 
-QByteArray nt(const QByteArray& s) {
-    return s + '\0';
-}
-QByteArray state(int status, int location, const QByteArray& wireProduct, const QByteArray& where) {
-    return QByteArray(1, char(status)) + char(location) + wireProduct + nt(where);
-}
 const QByteArray kNoProduct(4, '\0');
 
 class FriendsListTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "social/profilelookup.h"
+#include "socialmessagebytes.h"
 #include "social/profilemessages.h"
 #include "support/manualclock.h"
 
@@ -22,20 +23,8 @@ struct FakeSocialPort final : SocialPort {
     void queueLine(const QString& line, int priority) override { queued.append({line, priority}); }
 };
 
-QByteArray nt(const QByteArray& s) {
-    return s + '\0';
-}
-QByteArray dw(std::uint32_t v) {
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(v >> (8 * i));
-    return b;
-}
 QByteArray w(std::uint16_t v) {
     return QByteArray(1, char(v & 0xFF)) + char(v >> 8);
-}
-QByteArray by(int v) {
-    return QByteArray(1, char(v));
 }
 // Type, wins, losses, level, decay, experience, rank.
 QByteArray ladder(const QByteArray& type, int wins, int losses, int level, int decay, int xp,

@@ -21,8 +21,6 @@ using testserver::ChatServer;
 using testserver::ChatWorld;
 using testserver::SimulatedUsers;
 
-constexpr int kWaitMs = 20000;
-const QByteArray kHome = "Op Tarrow";
 
 class ProfilesOnPracticeServer : public ::testing::Test {
 protected:

@@ -2,6 +2,8 @@
 
 #include "access/outgoingqueueport.h"
 
+#include <ostream>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,9 @@ public:
         QString line;
         int priority;
         bool operator==(const Entry&) const = default;
+        friend void PrintTo(const Entry& e, std::ostream* os) {
+            *os << e.priority << ":\"" << e.line.toStdString() << '"';
+        }
     };
 
     void queueAdd(const QString& line, int priority) override { queued.append({line, priority}); }

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kLines = 200;
 constexpr int kStepMs = 100;
-constexpr int kWaitMs = 10000;
 constexpr std::int64_t kQuotaWindowMs = QuotaFloodAccount::kWindowSeconds * 1000;
 
 // The bot's own outgoing queue against the practice server: the server's flood rule runs

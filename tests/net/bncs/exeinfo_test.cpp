@@ -15,16 +15,6 @@ using namespace bncs;
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2);
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
-}
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    put16(b, at, std::uint16_t(v));
-    put16(b, at + 2, std::uint16_t(v >> 16));
-}
-
 struct PeLayout {
     bool pe32Plus = false;
     std::uint32_t resourceType = 16; // 16: a version resource

@@ -11,7 +11,7 @@ namespace {
 using vbs::Engine;
 using vbs::Variant;
 
-std::string text(const Variant& v) { return vbs::toUtf8(vbs::toString(v)); }
+std::string valueText(const Variant& v) { return vbs::toUtf8(vbs::toString(v)); }
 
 // Stands in for the bot's ScriptClass: AddChat records, SetFlag writes its by-reference
 // argument, BotFlags is a read/write property, MakeTimer hands out a new object.
@@ -32,7 +32,7 @@ public:
         if (vbs::sameName(name, u"addchat")) {
             std::string line;
             for (auto& a : args)
-                line += text(a);
+                line += valueText(a);
             chat.push_back(line);
             return true;
         }
@@ -90,7 +90,7 @@ TEST_F(EngineTest, GlobalProceduresAndVariablesAreSeenFromEveryModule) {
     Variant r;
     ASSERT_TRUE(engine.run(u"one.txt", u"Event_Load", {}, &r));
     ASSERT_TRUE(engine.run(u"two.txt", u"Event_Load", {}, &r));
-    EXPECT_EQ(text(r), "43");
+    EXPECT_EQ(valueText(r), "43");
 }
 
 TEST_F(EngineTest, EventsRunPerModuleAndAMissingProcedureIs438) {
@@ -123,7 +123,7 @@ TEST_F(EngineTest, ArgumentsGoByReferenceAndTheResultComesBack) {
     std::vector<Variant> args{Variant::string(std::u16string(u"hello"))};
     Variant r;
     ASSERT_TRUE(engine.run(u"veto.txt", u"Event_PressedEnter", args, &r));
-    EXPECT_EQ(text(args[0]), "hello!");
+    EXPECT_EQ(valueText(args[0]), "hello!");
     EXPECT_EQ(r.tag(), Variant::Tag::Boolean);
     EXPECT_TRUE(r.asBool());
 }
@@ -203,7 +203,7 @@ TEST_F(EngineTest, ModuleVariablesLiveUntilReset) {
         ASSERT_TRUE(engine.run(u"c.txt", u"Tick"));
     Variant r;
     ASSERT_TRUE(engine.eval(u"c.txt", u"count * 10", r));
-    EXPECT_EQ(text(r), "30");
+    EXPECT_EQ(valueText(r), "30");
     engine.reset();
     EXPECT_FALSE(engine.run(u"c.txt", u"Tick"));
     EXPECT_EQ(engine.lastError().number, 438);
@@ -242,7 +242,7 @@ TEST_F(EngineTest, ARefusedCallCountsAgainstTheStepLimitAsACallDoes) {
         EXPECT_FALSE(engine.run(u"s.txt", u"Outer"));
         EXPECT_EQ(engine.lastError().number, vbs::err::BudgetExceeded);
         EXPECT_TRUE(engine.eval(u"s.txt", u"tries", r));
-        return text(r);
+        return valueText(r);
     };
     const std::string runs = triesWithDepth(2);  // Inner runs
     const std::string refused = triesWithDepth(1); // Inner is refused: out of stack space
@@ -264,7 +264,7 @@ TEST_F(EngineTest, TheStepLimitCountsLoopRoundsAndResumedErrors) {
         EXPECT_EQ(engine.lastError().number, vbs::err::BudgetExceeded);
         Variant r;
         EXPECT_TRUE(engine.eval(u"s.txt", u"n", r));
-        return text(r);
+        return valueText(r);
     };
     // The call of the Sub is the first step; a round is one more, a round that fails two.
     struct Case {
