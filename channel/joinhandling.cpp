@@ -7,13 +7,9 @@
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
 #include "net/statstringdescription.h"
+#include "channel/events.h"
 
 namespace {
-
-constexpr std::uint32_t kFlagBlizzRep = 0x01;
-constexpr std::uint32_t kFlagOps = 0x02;
-constexpr std::uint32_t kFlagUdpPlug = 0x10;
-constexpr std::uint32_t kFlagSquelched = 0x20;
 
 // Users at or above this access owe no channel password.
 constexpr int kPasswordExemptAccess = 80;
@@ -22,7 +18,7 @@ constexpr int kMemberAccess = 20;
 
 // The whole number a text begins with (0 when it begins with none), as the statstring's
 // level field is read.
-std::int64_t leadingNumber(const QString& text) {
+std::int64_t leadingWholeNumber(const QString& text) {
     std::int64_t value = 0;
     for (QChar c : text) {
         if (!c.isDigit() || value > 1'000'000'000)
@@ -154,7 +150,7 @@ void JoinHandling::OnUserJoin(const QString& name, const QString& rawName, std::
     if (product == QLatin1String("WAR3") || product == QLatin1String("W3XP"))
         war3Rules(name, statstring, described.clan, described.level, access, safelisted);
 
-    if (flags & kFlagSquelched) {
+    if (flags & Events::kFlagSquelched) {
         display += QStringLiteral("[Squelched]");
         if (safelisted) {
             queue("/unsquelch " + name, 2);
@@ -166,11 +162,11 @@ void JoinHandling::OnUserJoin(const QString& name, const QString& rawName, std::
                 m_joinUnhandled = false;
         }
     }
-    if (flags & kFlagOps)
+    if (flags & Events::kFlagOps)
         display += QStringLiteral("[Ops]");
-    if (flags & kFlagUdpPlug)
+    if (flags & Events::kFlagUdpPlug)
         display += QStringLiteral("[UDP Plug]");
-    if (flags & kFlagBlizzRep)
+    if (flags & Events::kFlagBlizzRep)
         display += QStringLiteral("[Blizz Rep]");
 
     m_bot.channelList().AddUser(name, std::int32_t(ping), product, flags, statstring);
@@ -230,7 +226,7 @@ void JoinHandling::war3Rules(const QString& name, const QString& statstring, con
         safelisted = true;
     }
 
-    const std::int64_t level = leadingNumber(levelText);
+    const std::int64_t level = leadingWholeNumber(levelText);
     const bool removable = access < kMemberAccess && !safelisted && hasOps;
     if (level < s.LevelBan && m_joinUnhandled) {
         if (removable) {
@@ -256,7 +252,7 @@ void JoinHandling::war3Rules(const QString& name, const QString& statstring, con
     if (!s.Peonban || !m_joinUnhandled || !hasOps || safelisted)
         return;
     const QStringList words = statstring.split(' ');
-    if (words.size() < 3 || !words[1].startsWith('1') || leadingNumber(words[2]) >= s.PBExempted)
+    if (words.size() < 3 || !words[1].startsWith('1') || leadingWholeNumber(words[2]) >= s.PBExempted)
         return;
     const QString need = words[2] + "/" + QString::number(s.PBExempted) + " ]";
     if (s.PeonbanTB)

@@ -4,6 +4,7 @@
 #include "access/userdatabase.h"
 #include "channel/antiflood.h"
 #include "commands/commanddispatcher.h"
+#include "commands/commandtext.h"
 #include "core/bot.h"
 
 #include <memory>
@@ -11,15 +12,13 @@
 
 namespace {
 
-const QString kSilent = QStringLiteral(" ");
-const QString kUnhandled;
+using commandtext::kSilent;
+using commandtext::kUnhandled;
+using commandtext::word;
+
 const QString kSettingsFile = QStringLiteral("settings.ini");
 constexpr int kDefaultLockdown = 20;
 constexpr int kMaxSeconds = 255;
-
-QString word(const QString& argument, int index) {
-    return argument.section(QLatin1Char(' '), index, index);
-}
 
 QString trueFalse(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 

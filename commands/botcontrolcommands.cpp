@@ -13,7 +13,6 @@ using namespace commandtext;
 
 namespace {
 
-const QString kUnhandled;
 const QString kOffline = QStringLiteral("Not connected to Battle.net.");
 const QString kNoWindow = QStringLiteral("This bot runs without a window.");
 

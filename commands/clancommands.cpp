@@ -16,7 +16,7 @@ namespace {
 using Set = CommandRegistry::Set;
 
 using commandtext::kSilent;
-const QString kUnhandled;
+using commandtext::kUnhandled;
 const QString kNoWar3 = QStringLiteral("War3 not enabled.");
 constexpr int kChiefLevel = 200;
 constexpr int kInviteFloodCharge = 100;
@@ -24,7 +24,7 @@ constexpr int kDdpDelayMs = 1200;
 constexpr int kMaxLent = 5;
 
 // Word `index` of the argument; unlike commandtext::word, blanks in a row count as one.
-QString word(const QString& argument, int index) {
+QString wordSkippingBlanks(const QString& argument, int index) {
     return argument.section(QLatin1Char(' '), index, index, QString::SectionSkipEmpty);
 }
 
@@ -53,7 +53,7 @@ ClanCommands::~ClanCommands() = default;
 void ClanCommands::registerAll() {
     CommandRegistry& r = m_bot.commands().registry();
     r.add(Set::General, {"clan", "c"}, [this](CommandContext& ctx) {
-        const QString choice = word(ctx.argument, 0);
+        const QString choice = wordSkippingBlanks(ctx.argument, 0);
         if (choice == QLatin1String("private") || choice == QLatin1String("priv")) {
             m_bot.queuePort().queueAdd(QStringLiteral("/clan private"), 4);
             return QStringLiteral("The clan channel is now private and only clan members may enter.");
@@ -66,7 +66,7 @@ void ClanCommands::registerAll() {
     });
     r.add(Set::General, {"crank"}, [this](CommandContext& ctx) { return crank(ctx); });
     r.add(Set::General, {"cremove", "crem"}, [this](CommandContext& ctx) {
-        const QString name = word(ctx.argument, 0);
+        const QString name = wordSkippingBlanks(ctx.argument, 0);
         if (name.isEmpty()) return kUnhandled;
         War3Parse* clan = m_clan.parse();
         if (!clan) return kNoWar3;
@@ -95,7 +95,7 @@ void ClanCommands::registerAll() {
     r.add(Set::General, {"autorank"}, [this](CommandContext& ctx) {
         BotSettings& s = m_bot.settings();
         const QString reply =
-            "Clan Auto Ranking" + CommandDispatcher::ToggleOption(s.AutoClanRank, word(ctx.argument, 0));
+            "Clan Auto Ranking" + CommandDispatcher::ToggleOption(s.AutoClanRank, wordSkippingBlanks(ctx.argument, 0));
         QString error;
         if (!m_bot.WriteIni(QStringLiteral("Clan"), QStringLiteral("AutoClanRank"),
                             s.AutoClanRank ? QStringLiteral("True") : QStringLiteral("False"),
@@ -110,7 +110,7 @@ void ClanCommands::registerAll() {
         return QStringLiteral("Clan list refreshed");
     });
     r.add(Set::General, {"invite"}, [this](CommandContext& ctx) {
-        const QString name = word(ctx.argument, 0);
+        const QString name = wordSkippingBlanks(ctx.argument, 0);
         if (name.isEmpty()) return kUnhandled;
         War3Parse* clan = m_clan.parse();
         if (!clan) return kNoWar3;
@@ -121,7 +121,7 @@ void ClanCommands::registerAll() {
     r.add(Set::General, {"rshaman", "rotateshaman"}, [this](CommandContext& ctx) {
         BotSettings& s = m_bot.settings();
         const QString reply =
-            "Shaman Rotating" + CommandDispatcher::ToggleOption(s.RotateShaman, word(ctx.argument, 0).toLower());
+            "Shaman Rotating" + CommandDispatcher::ToggleOption(s.RotateShaman, wordSkippingBlanks(ctx.argument, 0).toLower());
         if (s.RotateShaman) m_clan.loadRotation();
         return reply;
     });
@@ -131,7 +131,7 @@ void ClanCommands::registerAll() {
     });
     r.add(Set::Moderation, {"ddp"}, [this](CommandContext& ctx) { return ddp(ctx); });
     r.add(Set::Moderation, {"dp"}, [this](CommandContext& ctx) {
-        const QString name = word(ctx.argument, 0);
+        const QString name = wordSkippingBlanks(ctx.argument, 0);
         if (name.isEmpty()) return kUnhandled;
         War3Parse* clan = m_clan.parse();
         if (!clan) return kNoWar3;
@@ -156,8 +156,8 @@ QString ClanCommands::memberInfo(const QString& pattern) const {
 }
 
 QString ClanCommands::crank(CommandContext& ctx) {
-    const QString name = word(ctx.argument, 0);
-    const QString rank = word(ctx.argument, 1).toLower();
+    const QString name = wordSkippingBlanks(ctx.argument, 0);
+    const QString rank = wordSkippingBlanks(ctx.argument, 1).toLower();
     if (name.isEmpty()) return kUnhandled;
     War3Parse* clan = m_clan.parse();
     if (!clan) return kNoWar3;

@@ -13,6 +13,9 @@ namespace commandtext {
 // A handler's reply that means "handled, nothing to say".
 inline const QString kSilent = QStringLiteral(" ");
 
+// A handler's empty reply: the command was not handled.
+inline const QString kUnhandled;
+
 // Word `index` (from 0) of the argument, split at single blanks; "" past the end.
 inline QString word(const QString& argument, int index) {
     return argument.section(QLatin1Char(' '), index, index);

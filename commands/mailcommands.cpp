@@ -4,20 +4,16 @@
 #include "commands/commanddispatcher.h"
 #include "commands/mailbox.h"
 #include "core/bot.h"
+#include "commands/commandtext.h"
 
 #include <memory>
 
 namespace {
 
-const QString kSilent = QStringLiteral(" ");
+using commandtext::kSilent;
+using commandtext::word;
+using commandtext::after;
 
-QString word(const QString& argument, int index) {
-    return argument.section(QLatin1Char(' '), index, index);
-}
-
-QString after(const QString& argument, int count) {
-    return argument.section(QLatin1Char(' '), count).trimmed();
-}
 
 QString cutNotice(const QString& text) {
     return text.size() > MailBox::kTextLength

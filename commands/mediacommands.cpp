@@ -3,6 +3,7 @@
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
 #include "media/mediaplayer.h"
+#include "commands/commandtext.h"
 
 #include <QProcess>
 
@@ -11,8 +12,9 @@
 
 namespace {
 
-const QString kSilent = QStringLiteral(" ");
-const QString kUnhandled;
+using commandtext::kSilent;
+using commandtext::kUnhandled;
+
 constexpr int kWinampMaxVolume = 255;
 constexpr int kItunesMaxVolume = 100;
 

@@ -11,6 +11,7 @@
 #include "access/userdatabase.h"
 #include "commands/commanddispatcher.h"
 #include "core/bot.h"
+#include "commands/commandtext.h"
 
 #include <cmath>
 #include <limits>
@@ -18,8 +19,10 @@
 
 namespace {
 
-const QString kSilent = QStringLiteral(" ");
-const QString kUnhandled;
+using commandtext::kSilent;
+using commandtext::kUnhandled;
+using commandtext::word;
+
 const QString kRefused = QStringLiteral("That user has higher access or is safelisted");
 const QString kNoOps = QStringLiteral("I don't have ops.");
 const QString kListRefused =
@@ -29,12 +32,8 @@ const QString kListRefused =
 constexpr int kListLevel = 70;
 constexpr double kDefaultTimebanMinutes = 10;
 
-QString word(const QString& argument, int index) {
-    return argument.section(QLatin1Char(' '), index, index);
-}
-
-// The argument after its first `count` words ("" when there is no more).
-QString after(const QString& argument, int count) {
+// The argument after its first `count` words, untrimmed ("" when there is no more).
+QString untrimmedAfter(const QString& argument, int count) {
     return argument.section(QLatin1Char(' '), count);
 }
 
@@ -146,7 +145,7 @@ QString ModerationCommands::group(CommandContext& ctx, Group kind, const QString
             queue("/unsquelch " + member + " " + ctx.argument, 2);
             break;
         case Group::Timeban:
-            timebanOne(member, minutes, after(ctx.argument, 2));
+            timebanOne(member, minutes, untrimmedAfter(ctx.argument, 2));
             break;
         }
     }
@@ -320,7 +319,7 @@ QString ModerationCommands::fban(CommandContext& ctx) {
         return kUnhandled;
     if (!mayAct(ctx, target, true))
         return kRefused;
-    m_bot.channelPort().protectBan(target, after(ctx.argument, 1), true);
+    m_bot.channelPort().protectBan(target, untrimmedAfter(ctx.argument, 1), true);
     return kSilent;
 }
 
@@ -344,7 +343,7 @@ QString ModerationCommands::timeban(CommandContext& ctx) {
     double minutes = word(ctx.argument, 1).toDouble(&ok);
     if (!ok || !std::isfinite(minutes) || minutes <= 0)
         minutes = kDefaultTimebanMinutes;
-    timebanOne(target, minutes, after(ctx.argument, 2));
+    timebanOne(target, minutes, untrimmedAfter(ctx.argument, 2));
     return kSilent;
 }
 
@@ -356,7 +355,7 @@ QString ModerationCommands::lastban(CommandContext& ctx) {
         return kNoOps;
     const int count = std::max(0, countText.toInt());
     const QString reason =
-        after(ctx.argument, 1).isEmpty() ? "Last " + countText : after(ctx.argument, 1);
+        untrimmedAfter(ctx.argument, 1).isEmpty() ? "Last " + countText : untrimmedAfter(ctx.argument, 1);
     const ChannelList& channel = m_bot.channelList();
     if (count > channel.Count())
         return QStringLiteral("There aren't that many users in the channel");
@@ -438,7 +437,7 @@ QString ModerationCommands::shitadd(CommandContext& ctx) {
         return "Shitlist: " + m_bot.banlist().ListBanlist();
     if (ctx.level < kListLevel || !mayAct(ctx, target, true))
         return kListRefused;
-    m_bot.banlist().AddToBanlist(target, after(ctx.argument, 1));
+    m_bot.banlist().AddToBanlist(target, untrimmedAfter(ctx.argument, 1));
     queue("/ban " + ctx.argument + " [Shitlist]", 3);
     m_bot.banlist().SaveBanlist(true);
     return "[" + target + "] added to the shitlist.";

@@ -13,7 +13,6 @@ using namespace commandtext;
 
 namespace {
 
-const QString kUnhandled;
 
 QString accessRangeReply() {
     return "The access must be a whole number from " + QString::number(UserCommands::kMinAccess) +

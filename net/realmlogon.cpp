@@ -7,12 +7,12 @@
 #include "net/logon.h"
 #include "net/packet.h"
 #include "net/tcpconnection.h"
+#include "core/colors.h"
 
 #include <optional>
 
 namespace {
 
-constexpr Rgb kLightGreen = 0x80FF80;
 
 constexpr std::uint32_t kRealmUnavailable = 0x80000001;
 constexpr std::uint32_t kRealmLogonFailed = 0x80000002;
@@ -156,7 +156,7 @@ bool RealmLogon::onLogonRealmEx(Packet& p) {
 
 void RealmLogon::onMcpConnected() {
     m_cutter.clear();
-    m_bot.AddChat(QStringLiteral("MCP: Connected!"), kLightGreen);
+    m_bot.AddChat(QStringLiteral("MCP: Connected!"), Color::LightGreen);
     TCPConnection& net = m_bot.connection();
     net.sckMCP().write(QByteArray(1, '\x01'));
     PacketBuffer& pb = net.packetBuffer();

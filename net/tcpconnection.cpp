@@ -5,6 +5,7 @@
 #include "net/hexdump.h"
 #include "net/packet.h"
 #include "net/producttable.h"
+#include "core/colors.h"
 
 #include <QDir>
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr Rgb kLightGreen = 0x80FF80;
 
 const QString kCaptionConnecting = QStringLiteral("Tarrow - (Connecting...)");
 const QString kCaptionDisconnected = QStringLiteral("Tarrow - (Disconnected)");
@@ -350,7 +350,7 @@ void TCPConnection::onBnetConnected() {
         sendSocksRequest();
         return;
     }
-    m_bot.AddChat(QStringLiteral("BNET: Connected!"), kLightGreen);
+    m_bot.AddChat(QStringLiteral("BNET: Connected!"), Color::LightGreen);
     SendHeader();
     Send0x50();
     m_timReconnect->start();
@@ -582,7 +582,7 @@ void TCPConnection::onBnetError(int number, const QString& description) {
 // BNLS and realm socket events ---
 
 void TCPConnection::onBnlsConnected() {
-    m_bot.AddChat(QStringLiteral("BNLS: Connected!"), kLightGreen);
+    m_bot.AddChat(QStringLiteral("BNLS: Connected!"), Color::LightGreen);
     startBNCS();
 }
 

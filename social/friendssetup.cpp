@@ -5,12 +5,7 @@
 #include "net/bnetdispatcher.h"
 #include "net/tcpconnection.h"
 #include "social/friendslist.h"
-
-namespace {
-
-constexpr int kHeaderSize = 4;
-
-} // namespace
+#include "net/bnetstreamcutter.h"
 
 void FriendsSetup::wire(Bot& bot, Friendslist& friends) {
     using Receive = bool (Friendslist::*)(const QByteArray&);
@@ -24,7 +19,7 @@ void FriendsSetup::wire(Bot& bot, Friendslist& friends) {
     for (const auto& handler : handlers) {
         const Receive receive = handler.second;
         bot.dispatcher().setHandler(handler.first, [&friends, receive](Packet&, const QByteArray& message) {
-            return (friends.*receive)(message.mid(kHeaderSize));
+            return (friends.*receive)(message.mid(BnetStreamCutter::kHeaderSize));
         });
     }
     QObject::connect(&bot.connection(), &TCPConnection::friendsCleared, &friends,

@@ -6,21 +6,16 @@
 #include "net/packet.h"
 #include "social/profilelookup.h"
 #include "social/profilemessages.h"
-
-namespace {
-
-constexpr int kHeaderSize = 4;
-
-} // namespace
+#include "net/bnetstreamcutter.h"
 
 void ProfileSetup::wire(Bot& bot, ProfileLookup& lookup) {
     bot.dispatcher().setHandler(profiles::SID_READUSERDATA,
                                 [&lookup](Packet&, const QByteArray& message) {
-                                    return lookup.onProfileReply(message.mid(kHeaderSize));
+                                    return lookup.onProfileReply(message.mid(BnetStreamCutter::kHeaderSize));
                                 });
     // The dispatcher has read the subcommand byte.
     bot.dispatcher().setLadderStatsHandler([&lookup](Packet&, const QByteArray& message) {
-        return lookup.onUserStats(message.mid(kHeaderSize + 1));
+        return lookup.onUserStats(message.mid(BnetStreamCutter::kHeaderSize + 1));
     });
     // "profile name": shown in the chat view when the bot itself asked, else said in the
     // channel. The word stays unanswered, so the scripts see it too.

@@ -3,12 +3,12 @@
 #include "core/text.h"
 #include "net/packet.h"
 #include "social/clanmessages.h"
+#include "net/bnetstreamcutter.h"
 
 namespace {
 
 using namespace clan;
 
-constexpr int kHeaderSize = 4;
 constexpr int kFoundingMembers = 9;
 const QString kBehaviour = QStringLiteral(" (use /acceptinvite or /declineinvite to change this behavior).");
 
@@ -155,9 +155,9 @@ bool War3Parse::ParseClanInfo(const QByteArray& message) {
     Packet p;
     p.SetData(message);
     p.RaiseOverflowErrors = true;
-    if (message.size() < kHeaderSize) return false;
+    if (message.size() < BnetStreamCutter::kHeaderSize) return false;
     const auto id = std::uint8_t(message.at(1));
-    p.Skip(kHeaderSize);
+    p.Skip(BnetStreamCutter::kHeaderSize);
     switch (id) {
     case SID_CLANFINDCANDIDATES: return onFindCandidates(p);
     case SID_CLANINVITEMULTIPLE: return onInviteMultiple(p);
