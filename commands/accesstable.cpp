@@ -88,10 +88,18 @@ bool AccessTable::CheckCommandAccess(const QString& speaker, const QString& word
 }
 
 bool AccessTable::check(int access, const QString& flags, const QString& word) const {
+    return check(read(), access, flags, word);
+}
+
+IniDocument AccessTable::read() const {
     IniDocument ini;
     // An unreadable Access.ini adds no entries: the built-in table still guards every word.
     IniDocument::load(m_bot.folder().filePath(QLatin1String(kFileName)), &ini);
+    return ini;
+}
 
+bool AccessTable::check(const IniDocument& ini, int access, const QString& flags,
+                        const QString& word) {
     if (!word.isEmpty()) {
         const QString grant = ini.value(QStringLiteral("Flags"), word);
         if (grant.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)

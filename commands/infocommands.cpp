@@ -111,12 +111,13 @@ QString InfoCommands::help(const CommandContext& ctx) {
     if (mode == 2 || owner) sets.push_back(Set::Full);
 
     // Each command once, under the first of its words the speaker may use.
+    const IniDocument table = dispatcher.accessTable().read();
     std::map<int, QStringList> byLevel;
     QSet<QString> shown;
     for (Set set : sets) {
         for (const QStringList& words : registry.commands(set)) {
             for (const QString& word : words) {
-                if (!dispatcher.accessTable().check(access, flags, word)) continue;
+                if (!AccessTable::check(table, access, flags, word)) continue;
                 bool seen = false;
                 for (const QString& alias : words)
                     seen = seen || shown.contains(alias);
