@@ -119,8 +119,8 @@ bool appendToFile(const QString& path, const QByteArray& data) {
     return ::close(fd) == 0 && ok;
 }
 
-bool AppendFile::open() {
-    const int fd = openForAppend(QFile::encodeName(m_path), &m_readable);
+bool AppendFile::open(bool* readable) {
+    const int fd = openForAppend(QFile::encodeName(m_path), readable);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         if (fd >= 0)
@@ -152,12 +152,13 @@ bool AppendFile::append(const QString& path, const QByteArray& data) {
             close();
     }
     bool opened = false;
+    bool readable = false;
     if (m_fd < 0) {
-        if (!open())
+        if (!open(&readable))
             return false;
         opened = true;
     }
-    if (writeAll(m_fd, opened ? afterWholeLine(m_fd, m_readable, data) : data))
+    if (writeAll(m_fd, opened ? afterWholeLine(m_fd, readable, data) : data))
         return true;
     close();
     return false;

@@ -36,13 +36,12 @@ public:
     void close();
 
 private:
-    bool open();
+    bool open(bool* readable);
 
     QString m_path;
     int m_fd = -1;
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;
-    bool m_readable = false;
 };
 
 // Reads a whole file of at most `maxBytes`. Returns false with `error` set when the

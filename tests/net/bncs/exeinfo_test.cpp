@@ -1,3 +1,4 @@
+#include "../../support/testpeimage.h"
 #include "testdata.h"
 
 #include "net/bncs/exeinfo.h"
@@ -28,53 +29,53 @@ std::vector<std::uint8_t> buildPe(const PeLayout& layout) {
     std::vector<std::uint8_t> b(0x200, 0);
     b[0] = 'M';
     b[1] = 'Z';
-    put32(b, 0x3C, 0x40);
+    TestPeImage::put32(b, 0x3C, 0x40);
     b[0x40] = 'P';
     b[0x41] = 'E';
     const std::size_t coff = 0x44;
-    put16(b, coff, layout.pe32Plus ? 0x8664 : 0x14C);
-    put16(b, coff + 2, 1); // sections
+    TestPeImage::put16(b, coff, layout.pe32Plus ? 0x8664 : 0x14C);
+    TestPeImage::put16(b, coff + 2, 1); // sections
     const std::uint16_t optionalSize = layout.pe32Plus ? 240 : 224;
-    put16(b, coff + 16, optionalSize);
+    TestPeImage::put16(b, coff + 16, optionalSize);
     const std::size_t opt = coff + 20;
-    put16(b, opt, layout.pe32Plus ? 0x20B : 0x10B);
+    TestPeImage::put16(b, opt, layout.pe32Plus ? 0x20B : 0x10B);
     const std::size_t dirs = opt + (layout.pe32Plus ? 112 : 96);
-    put32(b, opt + (layout.pe32Plus ? 108 : 92), 16);
-    put32(b, dirs + 16, 0x1000); // resource directory
-    put32(b, dirs + 20, 0x100);
+    TestPeImage::put32(b, opt + (layout.pe32Plus ? 108 : 92), 16);
+    TestPeImage::put32(b, dirs + 16, 0x1000); // resource directory
+    TestPeImage::put32(b, dirs + 20, 0x100);
     const std::size_t section = opt + optionalSize;
     const char name[8] = {'.', 'r', 's', 'r', 'c'};
     std::copy(name, name + 8, b.begin() + std::ptrdiff_t(section));
-    put32(b, section + 8, 0x100);   // virtual size
-    put32(b, section + 12, 0x1000); // virtual address
-    put32(b, section + 16, 0x100);  // raw size
-    put32(b, section + 20, 0x200);  // raw offset
+    TestPeImage::put32(b, section + 8, 0x100);   // virtual size
+    TestPeImage::put32(b, section + 12, 0x1000); // virtual address
+    TestPeImage::put32(b, section + 16, 0x100);  // raw size
+    TestPeImage::put32(b, section + 20, 0x200);  // raw offset
 
     const std::size_t r = 0x200;
-    put16(b, r + 14, 1);
-    put32(b, r + 16, layout.resourceType);
-    put32(b, r + 20, 0x80000000 | 0x18);
-    put16(b, r + 0x18 + 14, 1);
-    put32(b, r + 0x18 + 16, 1);
-    put32(b, r + 0x18 + 20, 0x80000000 | 0x30);
-    put16(b, r + 0x30 + 14, 1);
-    put32(b, r + 0x30 + 16, 0x409);
-    put32(b, r + 0x30 + 20, 0x48);
-    put32(b, r + 0x48, 0x1000 + 0x58); // data entry: RVA, size
-    put32(b, r + 0x48 + 4, 0x5C);
+    TestPeImage::put16(b, r + 14, 1);
+    TestPeImage::put32(b, r + 16, layout.resourceType);
+    TestPeImage::put32(b, r + 20, 0x80000000 | 0x18);
+    TestPeImage::put16(b, r + 0x18 + 14, 1);
+    TestPeImage::put32(b, r + 0x18 + 16, 1);
+    TestPeImage::put32(b, r + 0x18 + 20, 0x80000000 | 0x30);
+    TestPeImage::put16(b, r + 0x30 + 14, 1);
+    TestPeImage::put32(b, r + 0x30 + 16, 0x409);
+    TestPeImage::put32(b, r + 0x30 + 20, 0x48);
+    TestPeImage::put32(b, r + 0x48, 0x1000 + 0x58); // data entry: RVA, size
+    TestPeImage::put32(b, r + 0x48 + 4, 0x5C);
     const std::size_t v = r + 0x58;
-    put16(b, v, 0x5C);
-    put16(b, v + 2, 52);
+    TestPeImage::put16(b, v, 0x5C);
+    TestPeImage::put16(b, v + 2, 52);
     const char key[] = "VS_VERSION_INFO";
     for (std::size_t i = 0; i < sizeof key; ++i)
-        put16(b, v + 6 + 2 * i, std::uint16_t(key[i]));
+        TestPeImage::put16(b, v + 6 + 2 * i, std::uint16_t(key[i]));
     const std::size_t fixed = v + 0x28;
-    put32(b, fixed, 0xFEEF04BD);
-    put32(b, fixed + 4, 0x00010000);
-    put32(b, fixed + 8, layout.fileMs);
-    put32(b, fixed + 12, layout.fileLs);
-    put32(b, fixed + 16, layout.productMs);
-    put32(b, fixed + 20, layout.productLs);
+    TestPeImage::put32(b, fixed, 0xFEEF04BD);
+    TestPeImage::put32(b, fixed + 4, 0x00010000);
+    TestPeImage::put32(b, fixed + 8, layout.fileMs);
+    TestPeImage::put32(b, fixed + 12, layout.fileLs);
+    TestPeImage::put32(b, fixed + 16, layout.productMs);
+    TestPeImage::put32(b, fixed + 20, layout.productLs);
     b.resize(0x300, 0);
     return b;
 }
@@ -116,7 +117,7 @@ TEST(PeProductVersion, NoVersionWithoutAVersionResource) {
     layout.resourceType = 3; // icons only
     EXPECT_FALSE(peProductVersion(buildPe(layout)));
     auto broken = buildPe(PeLayout{});
-    put32(broken, 0x200 + 0x58 + 0x28, 0x12345678); // wrong signature
+    TestPeImage::put32(broken, 0x200 + 0x58 + 0x28, 0x12345678); // wrong signature
     EXPECT_FALSE(peProductVersion(broken));
     const std::string text = "just some text, not an executable";
     EXPECT_FALSE(peProductVersion(
@@ -143,17 +144,17 @@ TEST(PeProductVersion, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
 
 TEST(PeProductVersion, SurvivesHostileOffsets) {
     auto pe = buildPe(PeLayout{});
-    put32(pe, 0x3C, 0xFFFFFFF0); // PE header far beyond the end
+    TestPeImage::put32(pe, 0x3C, 0xFFFFFFF0); // PE header far beyond the end
     EXPECT_FALSE(peProductVersion(pe));
     pe = buildPe(PeLayout{});
-    put16(pe, 0x46, 0xFFFF); // 65535 sections
+    TestPeImage::put16(pe, 0x46, 0xFFFF); // 65535 sections
     EXPECT_FALSE(peProductVersion(pe));
     pe = buildPe(PeLayout{});
-    put32(pe, 0x200 + 20, 0xFFFFFFFF); // resource subdirectory offset out of range
+    TestPeImage::put32(pe, 0x200 + 20, 0xFFFFFFFF); // resource subdirectory offset out of range
     EXPECT_FALSE(peProductVersion(pe));
     pe = buildPe(PeLayout{});
-    put16(pe, 0x200 + 14, 0xFFFF); // more entries than the file holds
-    put32(pe, 0x200 + 16, 99);
+    TestPeImage::put16(pe, 0x200 + 14, 0xFFFF); // more entries than the file holds
+    TestPeImage::put32(pe, 0x200 + 16, 99);
     EXPECT_FALSE(peProductVersion(pe));
 }
 

@@ -54,14 +54,3 @@ template <typename Container> std::string toHex(const Container& bytes) {
     }
     return out;
 }
-
-// Little-endian values written into a byte image, which grows to hold them.
-inline void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2);
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
-}
-inline void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    put16(b, at, std::uint16_t(v));
-    put16(b, at + 2, std::uint16_t(v >> 16));
-}
