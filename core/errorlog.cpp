@@ -1,8 +1,8 @@
 #include "core/errorlog.h"
 
 #include "core/bot.h"
-#include "core/filesave.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 ErrorLog::ErrorLog(Bot& bot) : m_bot(bot) {}
@@ -21,8 +21,16 @@ void ErrorLog::ReportError(int number, const QString& description) {
 }
 
 void ErrorLog::DebugLog(const QString& text) {
-    // Month names in English whatever the system language, as "14/Dec 10:30:15".
-    const QString stamp = QLocale::c().toString(m_bot.clock().now(), QStringLiteral("dd/MMM HH:mm:ss"));
-    appendToFile(m_bot.folder().filePath(QStringLiteral("debug.txt")),
-                 ('[' + stamp + ']' + text + "\r\n").toUtf8());
+    const QDateTime now = m_bot.clock().now();
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second != m_stampSecond) {
+        m_stampSecond = second;
+        // Month names in English whatever the system language, as "14/Dec 10:30:15".
+        m_stamp = QLocale::c().toString(now, QStringLiteral("dd/MMM HH:mm:ss"));
+    }
+    if (m_debugFolder != m_bot.folder().root()) {
+        m_debugFolder = m_bot.folder().root();
+        m_debugPath = m_bot.folder().filePath(QStringLiteral("debug.txt"));
+    }
+    m_debugFile.append(m_debugPath, ('[' + m_stamp + ']' + text + "\r\n").toUtf8());
 }

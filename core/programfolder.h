@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // The folder where the bot keeps all its files (settings, profiles, lists, logs).
 class ProgramFolder {
@@ -23,5 +25,22 @@ public:
     QString filePath(const QString& relative) const;
 
 private:
+    // What changes when an entry of a folder is added, removed or renamed.
+    struct Stamp {
+        quint64 device = 0, inode = 0;
+        qint64 modified = 0, changed = 0; // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Listing {
+        Stamp stamp;
+        QStringList names;
+    };
+    static constexpr int kListingsKept = 32;
+
+    // The entry of `folder` whose name is `name` in some letter case; empty when none.
+    QString entryIgnoringCase(const QString& folder, const QString& name) const;
+
     QString m_root;
+    // The entries of the folders looked into, read again when their stamp changes.
+    mutable QHash<QString, Listing> m_listings;
 };

@@ -2,7 +2,6 @@
 
 #include "support/absentplayer.h"
 
-
 #include "access/banenforcer.h"
 #include "access/banlist.h"
 #include "access/lastseen.h"
@@ -27,7 +26,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHashSeed>
+
+#include <cerrno>
+#include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,14 +86,22 @@ FuzzBot::~FuzzBot() = default;
 QString FuzzBot::path(const QString& relative) const { return m_dir.filePath(relative); }
 
 void FuzzBot::removeFiles() {
-    QDir dir(m_dir.path());
-    for (const QFileInfo& entry :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.filePath()).removeRecursively();
-        else
-            dir.remove(entry.fileName());
+    // Read straight: most inputs leave a file or two, and this runs after every input.
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    DIR* dir = ::opendir(root.constData());
+    if (!dir)
+        return;
+    QStringList folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && (errno == EISDIR || errno == EPERM))
+            folders.append(m_dir.filePath(QFile::decodeName(name)));
     }
+    ::closedir(dir);
+    for (const QString& folder : std::as_const(folders))
+        QDir(folder).removeRecursively();
 }
 
 void FuzzBot::reset() {

@@ -56,6 +56,9 @@ public:
     explicit Lexer(std::u16string_view src) : m_src(src) {}
 
     std::vector<Token> run() {
+        // About one token in four characters in scripts as people write them; growing
+        // the vector moves every token's text.
+        m_tokens.reserve(m_src.size() / 4 + 16);
         // A byte-order mark is not part of the program.
         if (!m_src.empty() && m_src[0] == 0xFEFF)
             advance();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +42,32 @@ TEST(ProgramFolder, FindsFilesWithoutRegardToCase) {
     EXPECT_EQ(folder.filePath("profiles/new.ini"), dir.filePath("Profiles/new.ini"));
     EXPECT_EQ(folder.filePath("logs/12-14-26.log"), dir.filePath("logs/12-14-26.log"));
     EXPECT_EQ(folder.filePath("../../etc/passwd"), dir.filePath("etc/passwd"));
+
+    // Two names for one file on a case-blind system: the same one is taken every time.
+    QFile(dir.filePath("Profiles/MAIN.INI")).open(QIODevice::WriteOnly);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(folder.filePath("profiles/main.ini"), dir.filePath("Profiles/MAIN.INI"));
+}
+
+TEST(ProgramFolder, SeesEntriesAddedAndRemovedBetweenLookUps) {
+    QTemporaryDir dir;
+    const ProgramFolder folder(dir.path());
+    // Twice each: the first reading of a folder may be kept, the second then uses it.
+    for (int pass = 0; pass < 2; ++pass) {
+        // Past the tick of the file system's clock in which the folder last changed, so
+        // that what was read may be kept.
+        QThread::msleep(30);
+        EXPECT_EQ(folder.filePath("mail.dat"), dir.filePath("mail.dat"));
+        EXPECT_EQ(folder.filePath("mail.dat"), dir.filePath("mail.dat"));
+        QFile(dir.filePath("MAIL.DAT")).open(QIODevice::WriteOnly);
+        EXPECT_EQ(folder.filePath("mail.dat"), dir.filePath("MAIL.DAT"));
+        QThread::msleep(30);
+        EXPECT_EQ(folder.filePath("mail.dat"), dir.filePath("MAIL.DAT"));
+        QFile::rename(dir.filePath("MAIL.DAT"), dir.filePath("Mail.Dat"));
+        EXPECT_EQ(folder.filePath("mail.dat"), dir.filePath("Mail.Dat"));
+        QFile::remove(dir.filePath("Mail.Dat"));
+        EXPECT_EQ(folder.filePath("mail.dat"), dir.filePath("mail.dat"));
+    }
 }
 
 } // namespace

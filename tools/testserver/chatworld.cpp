@@ -47,10 +47,17 @@ ChatWorld::~ChatWorld() = default;
 
 QByteArray ChatWorld::chatEvent(ChatEventId id, std::uint32_t flags, std::uint32_t ping,
                                 const QByteArray& name, const QByteArray& text) {
-    QByteArray body = dword(std::uint32_t(id)) + dword(flags) + dword(ping);
-    body += dword(0) + dword(0xBAADF00D) + dword(0xBAADF00D); // IP, account, registration
-    body += name + '\0' + text + '\0';
-    return wire(0x0F, body);
+    // Built in one piece: a join sends one of these for every member of the channel.
+    const qsizetype length = 4 + 6 * 4 + name.size() + 1 + text.size() + 1;
+    QByteArray bytes;
+    bytes.reserve(length);
+    bytes.append(char(0xFF)).append(char(0x0F));
+    bytes.append(char(length & 0xFF)).append(char((length >> 8) & 0xFF));
+    for (std::uint32_t value : {std::uint32_t(id), flags, ping, std::uint32_t(0),
+                                std::uint32_t(0xBAADF00D), std::uint32_t(0xBAADF00D)}) // IP, account, registration
+        appendDword(bytes, value);
+    bytes.append(name).append('\0').append(text).append('\0');
+    return bytes;
 }
 
 QByteArray ChatWorld::defaultStatstring(const QByteArray& product) {

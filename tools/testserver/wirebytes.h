@@ -7,10 +7,15 @@
 // Little-endian DWORDs as the test servers write and read them on the wire.
 namespace testserver {
 
+inline void appendDword(QByteArray& bytes, std::uint32_t value) {
+    const char b[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+                       char(value >> 24)};
+    bytes.append(b, 4);
+}
+
 inline QByteArray dword(std::uint32_t value) {
     QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
+    appendDword(b, value);
     return b;
 }
 
