@@ -23,16 +23,16 @@ public:
 // does. A step budget, a small call depth and small size limits keep every input short.
 // Raising and catching an error is what costs here (the unwinding takes most of the time
 // even without the sanitizers), so an error resumed by On Error Resume Next is a step
-// like a loop round or a call: an input cannot raise thousands of errors within its
-// budget. 4096 steps an entry is what the target ran with while the limit was only
-// looked at every 4096 steps.
+// like a loop round or a call. 1024 steps are enough to go round every kind of loop and
+// call, and bound the inputs that raise an error at every step through 32 levels of
+// recursion (each such step costs as much as a whole ordinary input).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     vbs::Engine engine;
     engine.setTimeBudget(std::chrono::milliseconds(0));
-    engine.setStepLimit(4096);
+    engine.setStepLimit(1024);
     engine.setMaxCallDepth(32);
     engine.interpreter().setMaxStringLength(1 << 16);
     engine.interpreter().setMaxArrayElements(1 << 14);
