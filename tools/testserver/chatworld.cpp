@@ -53,8 +53,9 @@ QByteArray ChatWorld::chatEvent(ChatEventId id, std::uint32_t flags, std::uint32
     bytes.reserve(length);
     bytes.append(char(0xFF)).append(char(0x0F));
     bytes.append(char(length & 0xFF)).append(char((length >> 8) & 0xFF));
+    // The event, flags and ping; then IP address, account and registration numbers.
     for (std::uint32_t value : {std::uint32_t(id), flags, ping, std::uint32_t(0),
-                                std::uint32_t(0xBAADF00D), std::uint32_t(0xBAADF00D)}) // IP, account, registration
+                                std::uint32_t(0xBAADF00D), std::uint32_t(0xBAADF00D)})
         appendDword(bytes, value);
     bytes.append(name).append('\0').append(text).append('\0');
     return bytes;
