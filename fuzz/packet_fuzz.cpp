@@ -15,7 +15,11 @@ void readEverything(const QByteArray& message, std::uint8_t recipe, bool raise) 
     Packet packet;
     packet.SetData(message);
     packet.RaiseOverflowErrors = raise;
-    for (int step = 0; step < 24; ++step) {
+    // A failed read raises an exception, which costs a system call under AddressSanitizer,
+    // and once a message is read to its end nearly every later step fails: the reading of a
+    // message ends at its fourth failure.
+    int failures = 0;
+    for (int step = 0; step < 24 && failures < 4; ++step) {
         const std::int32_t before = packet.Position;
         const int kind = (recipe + step * 7) % 11;
         // Arrays and lists may fail after reading some elements; single fields may not move.
@@ -57,6 +61,7 @@ void readEverything(const QByteArray& message, std::uint8_t recipe, bool raise) 
                 break;
             }
         } catch (const PacketOverflowError&) {
+            ++failures;
             if (singleField && packet.Position != before)
                 __builtin_trap(); // a failed read must not move
         }
