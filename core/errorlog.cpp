@@ -28,9 +28,6 @@ void ErrorLog::DebugLog(const QString& text) {
         // Month names in English whatever the system language, as "14/Dec 10:30:15".
         m_stamp = QLocale::c().toString(now, QStringLiteral("dd/MMM HH:mm:ss"));
     }
-    if (m_debugFolder != m_bot.folder().root()) {
-        m_debugFolder = m_bot.folder().root();
-        m_debugPath = m_bot.folder().filePath(QStringLiteral("debug.txt"));
-    }
-    m_debugFile.append(m_debugPath, ('[' + m_stamp + ']' + text + "\r\n").toUtf8());
+    m_debugFile.append(m_bot.folder().filePath(QStringLiteral("debug.txt")),
+                       ('[' + m_stamp + ']' + text + "\r\n").toUtf8());
 }

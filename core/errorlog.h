@@ -30,11 +30,8 @@ private:
     Bot& m_bot;
     int m_errorCount = 0;
     // A server sending what the bot cannot read logs a line per message: debug.txt stays
-    // open, its path is looked up once per program folder, and the time is written out
-    // once a second.
+    // open, and the time is written out once a second.
     AppendFile m_debugFile;
-    QString m_debugFolder;
-    QString m_debugPath;
     qint64 m_stampSecond = -1;
     QString m_stamp;
 };

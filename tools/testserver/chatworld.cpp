@@ -14,11 +14,13 @@ namespace {
 QByteArray wire(std::uint8_t id, const QByteArray& body) {
     const auto length = std::uint16_t(body.size() + 4);
     QByteArray bytes;
+    bytes.reserve(body.size() + 4);
     bytes.append(char(0xFF));
     bytes.append(char(id));
     bytes.append(char(length & 0xFF));
     bytes.append(char(length >> 8));
-    return bytes + body;
+    bytes.append(body);
+    return bytes;
 }
 
 // The first word of `text` and what follows it, without the blanks between.
@@ -47,18 +49,15 @@ ChatWorld::~ChatWorld() = default;
 
 QByteArray ChatWorld::chatEvent(ChatEventId id, std::uint32_t flags, std::uint32_t ping,
                                 const QByteArray& name, const QByteArray& text) {
-    // Built in one piece: a join sends one of these for every member of the channel.
-    const qsizetype length = 4 + 6 * 4 + name.size() + 1 + text.size() + 1;
-    QByteArray bytes;
-    bytes.reserve(length);
-    bytes.append(char(0xFF)).append(char(0x0F));
-    bytes.append(char(length & 0xFF)).append(char((length >> 8) & 0xFF));
+    // Few pieces: a join sends one of these for every member of the channel.
+    QByteArray body;
+    body.reserve(6 * 4 + name.size() + 1 + text.size() + 1);
     // The event, flags and ping; then IP address, account and registration numbers.
     for (std::uint32_t value : {std::uint32_t(id), flags, ping, std::uint32_t(0),
                                 std::uint32_t(0xBAADF00D), std::uint32_t(0xBAADF00D)})
-        appendDword(bytes, value);
-    bytes.append(name).append('\0').append(text).append('\0');
-    return bytes;
+        appendDword(body, value);
+    body.append(name).append('\0').append(text).append('\0');
+    return wire(0x0F, body);
 }
 
 QByteArray ChatWorld::defaultStatstring(const QByteArray& product) {
