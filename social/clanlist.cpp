@@ -41,8 +41,13 @@ QStringList ClanList::NameArray() const {
 }
 
 ClanMember ClanList::find(const QString& name) const {
+    const ClanMember* m = member(name);
+    return m ? *m : ClanMember{};
+}
+
+const ClanMember* ClanList::member(const QString& name) const {
     const int i = indexOf(name);
-    return i < 0 ? ClanMember{} : m_members[i];
+    return i < 0 ? nullptr : &m_members[i];
 }
 
 void ClanList::update(const QString& name, std::uint8_t rank, std::uint8_t status,
@@ -66,6 +71,7 @@ QList<ClanMember> ClanList::drawOrder() const {
     // Positions count from 1: the chieftain takes the top, each shaman goes first among
     // the shamans, each grunt first among the grunts, each peon first among the peons.
     QList<ClanMember> view;
+    view.reserve(m_members.size());
     int a = 1, s = 0, g = 0;
     const auto insertAt = [&view](int position, const ClanMember& m) {
         view.insert(std::clamp<qsizetype>(position - 1, 0, view.size()), m);

@@ -28,6 +28,8 @@ public:
     QStringList NameArray() const;
     // The entry of that name, or an empty one (rank 0, status 0).
     ClanMember find(const QString& name) const;
+    // The entry of that name, or null; valid until the list changes.
+    const ClanMember* member(const QString& name) const;
     bool contains(const QString& name) const { return indexOf(name) >= 0; }
     // Replaces the entry's rank, status and location and its name's letter case; adds
     // the member when none matches.

@@ -4,7 +4,12 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
+
+// The top-up's threshold stops here: a larger priority never takes a place.
+constexpr int kLastThreshold = 50;
 
 int countShamans(const ClanList& clan) {
     return int(clan.membersOfRank(clan::Shaman).size());
@@ -68,11 +73,11 @@ QList<ShamanRotation::Change> ShamanRotation::check(const ClanList& clan, int bo
         int best = 200;
         QString found;
         for (const Entry& e : m_entries) {
-            const ClanMember m = clan.find(e.name);
-            if (!clan.contains(e.name) || m.rank != clan::Grunt || m.status != 1) continue;
+            const ClanMember* m = clan.member(e.name);
+            if (!m || m->rank != clan::Grunt || m->status != 1) continue;
             if (e.priority < best) {
                 best = e.priority;
-                found = m.name;
+                found = m->name;
             }
             if (e.priority == 1) break;
         }
@@ -89,11 +94,11 @@ QList<ShamanRotation::Change> ShamanRotation::check(const ClanList& clan, int bo
         int worst = ownPriority;
         QString givesWay;
         for (const Entry& e : m_entries) {
-            const ClanMember m = clan.find(e.name);
-            if (!clan.contains(e.name) || m.status != 1) continue;
+            const ClanMember* m = clan.member(e.name);
+            if (!m || m->status != 1) continue;
             if (e.priority > worst) {
                 worst = e.priority;
-                givesWay = m.name;
+                givesWay = m->name;
             }
         }
         if (!givesWay.isEmpty()) out.append({givesWay, clan::Grunt});
@@ -111,23 +116,27 @@ QList<ShamanRotation::Change> ShamanRotation::topUp(const ClanList& clan) const 
     QSet<QString> promoted;
     for (const Entry& e : m_entries) {
         if (shamans >= kShamanPlaces) break;
-        const ClanMember m = clan.find(e.name);
-        if (!clan.contains(e.name) || m.status != 1 || m.rank == clan::Shaman) continue;
-        out.append({m.name, clan::Shaman});
+        const ClanMember* m = clan.member(e.name);
+        if (!m || m->status != 1 || m->rank == clan::Shaman) continue;
+        out.append({m->name, clan::Shaman});
         promoted.insert(e.name);
         ++shamans;
     }
-    for (int t = 1; t <= 50 && shamans < kShamanPlaces; ++t) {
-        for (const Entry& e : m_entries) {
-            if (shamans >= kShamanPlaces) break;
-            const ClanMember m = clan.find(e.name);
-            if (!clan.contains(e.name) || m.rank != clan::Grunt || e.priority > t ||
-                promoted.contains(e.name))
-                continue;
-            out.append({m.name, clan::Shaman});
-            promoted.insert(e.name);
-            ++shamans;
-        }
+    // Then the listed grunts, online or not, as a threshold rising from 1 to 50 lets them
+    // in: by priority (below 1 counts as 1, above 50 never), ties in file order.
+    QList<const Entry*> waiting;
+    for (const Entry& e : m_entries)
+        if (e.priority <= kLastThreshold) waiting.append(&e);
+    std::stable_sort(waiting.begin(), waiting.end(), [](const Entry* a, const Entry* b) {
+        return std::max(a->priority, 1) < std::max(b->priority, 1);
+    });
+    for (const Entry* e : waiting) {
+        if (shamans >= kShamanPlaces) break;
+        const ClanMember* m = clan.member(e->name);
+        if (!m || m->rank != clan::Grunt || promoted.contains(e->name)) continue;
+        out.append({m->name, clan::Shaman});
+        promoted.insert(e->name);
+        ++shamans;
     }
     return out;
 }

@@ -113,6 +113,33 @@ TEST_F(RotationTest, TopUpFillsThePlacesOnlineFirst) {
               (QList<Change>{{"Gil", clan::Shaman}, {"Hal", clan::Shaman}, {"Ivy", clan::Shaman}}));
 }
 
+TEST(ShamanRotation, TopUpTakesOfflineGruntsByPriorityThenFileOrder) {
+    ClanList clan;
+    clan.AddMember("Chief", clan::Chieftain, 1, {});
+    clan.AddMember("Sam", clan::Shaman, 0, {});
+    for (const char* grunt : {"Al", "Bo", "Cy", "Di", "Ed", "Fay"})
+        clan.AddMember(grunt, clan::Grunt, 0, {});
+    clan.AddMember("Pip", clan::Peon, 0, {});
+    clan.AddMember("Oz", clan::Grunt, 1, {});
+    const struct {
+        const char* file;
+        QList<Change> promoted;
+    } cases[] = {
+        // Online first; then priority 0 counts as 1 and ties go in file order; a peon,
+        // a stranger and a name already promoted are passed over; five shamans is full.
+        {"9 al\r\n1 ed\r\n51 cy\r\n2 di\r\n0 bo\r\n2 fay\r\n1 pip\r\noz\r\n3 ghost\r\n1 BO\r\n",
+         {{"Oz", clan::Shaman}, {"Ed", clan::Shaman}, {"Bo", clan::Shaman}, {"Di", clan::Shaman}}},
+        // A priority above 50 is never taken, even with a place free.
+        {"51 cy\r\n9 al\r\n2 fay\r\n2 di\r\nx\r\ny\r\n",
+         {{"Fay", clan::Shaman}, {"Di", clan::Shaman}, {"Al", clan::Shaman}}},
+    };
+    for (const auto& c : cases) {
+        ShamanRotation rotation;
+        rotation.load(c.file);
+        EXPECT_EQ(rotation.topUp(clan), c.promoted) << c.file;
+    }
+}
+
 struct FakeClanPort final : ClanPort {
     QStringList chat; // pieces of one line joined, lines apart
     QString open;
