@@ -35,6 +35,7 @@ while :; do
     fi
     [ -e "$dir/STOP" ] && { echo "$target: stopped at $done runs"; exit 0; }
     rc=0
+    # shellcheck disable=SC2086 # $seeds is no folder or one
     nice -n "${NICE:-10}" "$dir/bin_$target" -runs="$left" -max_total_time="$round" \
         -timeout=10 -rss_limit_mb=2048 -seed=0 -artifact_prefix="$dir/art/$target/" \
         "$dir/corpus/$target" $seeds >"$log" 2>&1 || rc=$?
