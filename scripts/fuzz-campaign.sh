@@ -3,7 +3,7 @@
 # RUNS executions (default 10 million) over all its rounds, and can be stopped and started
 # again. Each round is a fresh process of ROUND seconds (default 600), because a fuzzer that
 # runs for long slows down. CAMPAIGN_DIR (default build-san/campaign) keeps the corpus
-# (corpus/TARGET), anything found (art/TARGET), the last round's log (TARGET.log) and the
+# (corpus/TARGET), anything found (art/TARGET), the last round's log (TARGET.PID.log) and the
 # tally of rounds ("TARGET RUNS rc=CODE HH:MM" a line). Touch CAMPAIGN_DIR/STOP to end
 # after the current round; NICE (default 10) keeps it out of the way of other work.
 set -eu
@@ -17,11 +17,14 @@ binary=build-san/fuzz/fuzz_$target
 mkdir -p "$dir/corpus/$target" "$dir/art/$target"
 tally="$dir/tally"
 touch "$tally"
-# A copy, so that a rebuild does not replace the program under a running round.
-cp "$binary" "$dir/bin_$target"
+# A copy, so that a rebuild does not replace the program under a running round; moved into
+# place, as a second campaign of the same target may be running the old copy.
+cp "$binary" "$dir/bin_$target.new"
+mv -f "$dir/bin_$target.new" "$dir/bin_$target"
 seeds=""
 [ -d "fuzz/corpus/$target" ] && seeds="fuzz/corpus/$target"
-log="$dir/$target.log"
+# A log of its own: two campaigns of one target (one a core) share the rest.
+log="$dir/$target.$$.log"
 # Ctrl+C reaches the round's fuzzer too; the round is counted, then the campaign ends.
 stopped=0
 trap 'stopped=1' INT TERM
@@ -40,8 +43,8 @@ while :; do
         -timeout=10 -rss_limit_mb=2048 -seed=0 -artifact_prefix="$dir/art/$target/" \
         "$dir/corpus/$target" $seeds >"$log" 2>&1 || rc=$?
     # An interrupted round ends without its "Done" line: its last progress line counts.
-    runs=$(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1 | awk '{print $2}')
-    [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
+    runs=$(grep -aE '^Done [0-9]+ runs' "$log" | tail -n 1 | awk '{print $2}')
+    [ -n "$runs" ] || runs=$(grep -aoE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
     echo "$target ${runs:-0} rc=$rc $(date +%H:%M)" >>"$tally"
     [ "$stopped" -eq 0 ] || { echo "$target: interrupted; its runs are counted"; exit 0; }
     if [ "$rc" -ne 0 ]; then
