@@ -73,10 +73,12 @@ void clanMessages(const std::uint8_t* data, std::size_t size) {
             clan.ParseClanInfo(message);
         } catch (const PacketOverflowError&) {
         }
-        const ClanList& list = clan.cl();
-        if (list.drawOrder().size() != list.members().size()) __builtin_trap();
-        (void)rotation.topUp(list);
+        (void)rotation.topUp(clan.cl());
     }
+    // Once an input, not once a message: drawing a long list after each of thousands of
+    // short messages took a tenth of the target's time.
+    const ClanList& list = clan.cl();
+    if (list.drawOrder().size() != list.members().size()) __builtin_trap();
 }
 
 } // namespace
