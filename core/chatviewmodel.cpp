@@ -59,7 +59,10 @@ void ChatViewModel::removeFirstLine() {
 }
 
 void ChatViewModel::clear() {
-    m_runs.clear();
+    // A new deque rather than clear(), which keeps a block placed where the old lines
+    // ended: the view then fills up after a clear exactly as a new one does (the fuzz
+    // targets compare an input's run after others with its run alone).
+    m_runs = std::deque<ChatRun>();
     m_length = 0;
     emit cleared();
 }

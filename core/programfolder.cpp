@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-ProgramFolder::ProgramFolder(QString root) : m_root(QDir::cleanPath(std::move(root))) {}
+ProgramFolder::ProgramFolder(QString root, bool keepListings)
+    : m_root(QDir::cleanPath(std::move(root))), m_keepListings(keepListings) {}
 
 QString ProgramFolder::resolve(const QString& dirOption, const QString& tarrowHome,
                                const QString& executableDir, const QString& xdgDataHome,
@@ -99,7 +100,7 @@ QString ProgramFolder::entryIgnoringCase(const QString& folder, const QString& n
     // times as they are: a folder changed in the current tick is read again next time.
     timespec now;
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (std::max(stamp.modified, stamp.changed) < nanoseconds(now)) {
+    if (m_keepListings && std::max(stamp.modified, stamp.changed) < nanoseconds(now)) {
         if (m_listings.size() >= kListingsKept)
             m_listings.clear();
         m_listings.insert(folder, Listing{stamp, names});

@@ -7,7 +7,9 @@
 // The folder where the bot keeps all its files (settings, profiles, lists, logs).
 class ProgramFolder {
 public:
-    explicit ProgramFolder(QString root);
+    // `keepListings` false reads a folder again on every lookup, for runs that must take
+    // the same paths every time (whether a listing is kept depends on the clock).
+    explicit ProgramFolder(QString root, bool keepListings = true);
 
     // Where the program folder is, in order of precedence: the --dir option, the
     // TARROW_HOME variable, the executable's own folder when a settings.ini stands there
@@ -41,6 +43,7 @@ private:
     QString entryIgnoringCase(const QString& folder, const QString& name) const;
 
     QString m_root;
+    bool m_keepListings = true;
     // The entries of the folders looked into, read again when their stamp changes.
     mutable QHash<QString, Listing> m_listings;
 };

@@ -69,7 +69,9 @@ std::unique_ptr<Connection> FuzzBot::Sockets::createConnection(const QString& na
 
 FuzzBot::FuzzBot(SetUp setUp) : m_setUp(std::move(setUp)), m_dir(tempRoot()) {
     ensureApplication();
-    m_bot = std::make_unique<Bot>(ProgramFolder(m_dir.path()),
+    // Listings are not kept: whether one is depends on the clock, and an input must take
+    // the same paths in every run.
+    m_bot = std::make_unique<Bot>(ProgramFolder(m_dir.path(), false),
                                   BotPorts{&m_clock, &m_timers, [this](int) { m_ended = true; },
                                            &m_sockets, &m_random});
     static AbsentPlayer noPlayer; // the targets never reach a session bus
