@@ -21,8 +21,7 @@ touch "$tally"
 # place, as a second campaign of the same target may be running the old copy.
 cp "$binary" "$dir/bin_$target.new"
 mv -f "$dir/bin_$target.new" "$dir/bin_$target"
-seeds=""
-[ -d "fuzz/corpus/$target" ] && seeds="fuzz/corpus/$target"
+seeds=$(scripts/fuzz-seeds.sh "$target")
 # A log of its own: two campaigns of one target (one a core) share the rest.
 log="$dir/$target.$$.log"
 # Ctrl+C reaches the round's fuzzer too; the round is counted, then the campaign ends.
@@ -38,7 +37,7 @@ while :; do
     fi
     [ -e "$dir/STOP" ] && { echo "$target: stopped at $done runs"; exit 0; }
     rc=0
-    # shellcheck disable=SC2086 # $seeds is no folder or one
+    # shellcheck disable=SC2086 # $seeds is a list of folders
     nice -n "${NICE:-10}" "$dir/bin_$target" -runs="$left" -max_total_time="$round" \
         -timeout=10 -rss_limit_mb=2048 -seed=0 -artifact_prefix="$dir/art/$target/" \
         "$dir/corpus/$target" $seeds >"$log" 2>&1 || rc=$?

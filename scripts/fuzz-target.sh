@@ -10,11 +10,9 @@ dir=$(dirname "$target")
 name=$(basename "$target" | sed 's/^fuzz_//')
 corpus="$dir/corpus/$name"
 mkdir -p "$corpus"
-seeds=""
-[ -d "fuzz/corpus/$name" ] && seeds="fuzz/corpus/$name"
-# The script engine's conformance programs are its best seeds.
-[ "$name" = vbs ] && seeds="$seeds tests/scripting/vbs/conformance"
+seeds=$(scripts/fuzz-seeds.sh "$name")
 log="$dir/$name.log"
+# shellcheck disable=SC2086 # $seeds is a list of folders
 if ! "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
         -seed="${FUZZ_SEED:-1}" \
         "$corpus" $seeds >"$log" 2>&1; then
