@@ -40,13 +40,17 @@ QString ProgramFolder::filePath(const QString& relative) const {
             continue;
         }
         QString chosen = part;
-        if (parentExists && !QFileInfo::exists(path + '/' + part)) {
+        // Each part is looked up once: a name found in the listing exists too.
+        bool exists = parentExists && QFileInfo::exists(path + '/' + part);
+        if (parentExists && !exists) {
             const QString entry = entryIgnoringCase(path, part);
-            if (!entry.isEmpty())
+            if (!entry.isEmpty()) {
                 chosen = entry;
+                exists = true;
+            }
         }
         path += '/' + chosen;
-        parentExists = parentExists && QFileInfo::exists(path);
+        parentExists = exists;
     }
     return path;
 }

@@ -25,14 +25,13 @@ ProductInfo product(const char* code, const char* name, int bnlsId, quint8 versi
     return p;
 }
 
-} // namespace
-
-const std::vector<ProductInfo>& ProductTable::all() {
+// Built once: the file names would otherwise be made again on every lookup.
+std::vector<ProductInfo> buildTable() {
     using V = VersionCheckKind;
     using L = LogonFamily;
     const std::array<QString, 3> star = {"star/starcraft.exe", "star/storm.dll", "star/battle.snp"};
     const std::array<QString, 3> war3 = {"war3/war3.exe", "war3/Storm.dll", "war3/Game.dll"};
-    static const std::vector<ProductInfo> table = {
+    return {
         product("RATS", "StarCraft", 1, 0xD1, 1, "star", star, "STAR/SEXP.bin", V::Lockdown,
                 L::OldLogon),
         product("PXES", "StarCraft: Brood War", 2, 0xD1, 1, "star", star, "STAR/SEXP.bin",
@@ -50,6 +49,12 @@ const std::vector<ProductInfo>& ProductTable::all() {
         product("PX3W", "Warcraft III: The Frozen Throne", 8, 0x15, 2, "war3", war3, "", V::Formula,
                 L::Nls),
     };
+}
+
+} // namespace
+
+const std::vector<ProductInfo>& ProductTable::all() {
+    static const std::vector<ProductInfo> table = buildTable();
     return table;
 }
 
