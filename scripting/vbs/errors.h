@@ -19,7 +19,17 @@ constexpr int TypeMismatch = 13;
 constexpr int OutOfStringSpace = 14;
 constexpr int OutOfStack = 28;
 constexpr int SubNotDefined = 35;
+// Errors of files and folders.
+constexpr int BadFileName = 52;
+constexpr int FileNotFound = 53;
+constexpr int BadFileMode = 54;
+constexpr int FileExists = 58;
+constexpr int DiskFull = 61;
 constexpr int InputPastEnd = 62;
+constexpr int DeviceUnavailable = 68;
+constexpr int PermissionDenied = 70;
+constexpr int AccessError = 75;
+constexpr int PathNotFound = 76;
 constexpr int ObjectNotSet = 91;
 constexpr int ForNotInitialized = 92;
 constexpr int InvalidUseOfNull = 94;

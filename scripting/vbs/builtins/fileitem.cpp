@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kFileExists = 58;
-constexpr int kPathNotFound = 76;
-
 constexpr int32_t kReadOnly = 1;
 constexpr int32_t kDirectory = 16;
 constexpr int32_t kArchive = 32;
@@ -57,7 +53,7 @@ bool fileItemProperty(const fs::path& path, bool folder, std::u16string_view nam
     const bool exists =
         folder ? fs::is_directory(path, ec) : fs::exists(path, ec) && !fs::is_directory(path, ec);
     auto require = [&] {
-        if (!exists) raise(folder ? kPathNotFound : kFileNotFound);
+        if (!exists) raise(folder ? err::PathNotFound : err::FileNotFound);
     };
     if (name.empty() || sameName(name, u"path") || sameName(name, u"shortpath")) {
         result = Variant::string(fspath::toScript(path));
@@ -120,9 +116,9 @@ bool FileItem::invoke(std::u16string_view name, InvokeKind kind, std::span<Varia
         const std::u16string newName = toString(defaultValue(args[0].deref()));
         if (newName.empty() || newName.find_first_of(u"/\\") != std::u16string::npos)
             raise(err::InvalidCall);
-        if (!fs::exists(m_path, ec)) raise(kFileNotFound);
+        if (!fs::exists(m_path, ec)) raise(err::FileNotFound);
         const fs::path target = m_path.parent_path() / toUtf8(newName);
-        if (fs::exists(target, ec)) raise(kFileExists);
+        if (fs::exists(target, ec)) raise(err::FileExists);
         fs::rename(m_path, target, ec);
         if (ec) fspath::raiseFor(ec);
         m_path = target;
@@ -157,7 +153,7 @@ bool FileItem::invoke(std::u16string_view name, InvokeKind kind, std::span<Varia
         const bool given1 = args.size() > 1 && args[1].deref().tag() != Variant::Tag::Error;
         const int32_t mode = given0 ? toLong(defaultValue(args[0].deref())) : 1;
         const int32_t format = given1 ? toLong(defaultValue(args[1].deref())) : 0;
-        if (!fs::exists(m_path, ec)) raise(kFileNotFound);
+        if (!fs::exists(m_path, ec)) raise(err::FileNotFound);
         result = FileSystemObject::openTextFile(m_path, mode, false, format);
         return true;
     }

@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kFileExists = 58;
-constexpr int kPermissionDenied = 70;
-constexpr int kPathNotFound = 76;
-
 bool isSeparator(char16_t c) {
     return c == u'/' || c == u'\\';
 }
@@ -34,7 +29,7 @@ bool endsWithSeparator(std::u16string_view p) {
 // The files (or folders) a source names: one path, or every match of a wildcard in its
 // last part. Raises 53 (76 for folders) when nothing is there.
 std::vector<fs::path> sources(std::u16string_view filespec, bool folders) {
-    const int missing = folders ? kPathNotFound : kFileNotFound;
+    const int missing = folders ? err::PathNotFound : err::FileNotFound;
     std::error_code ec;
     if (!fspath::hasWildcard(filespec)) {
         const fs::path p = fspath::toHost(filespec);
@@ -46,7 +41,7 @@ std::vector<fs::path> sources(std::u16string_view filespec, bool folders) {
     const std::u16string pattern = FileSystemObject::fileName(filespec);
     if (fspath::hasWildcard(parentText)) raise(err::InvalidCall); // wildcards only in the last part
     const fs::path parent = parentText.empty() ? fs::path(".") : fspath::toHost(parentText);
-    if (!fs::is_directory(parent, ec)) raise(kPathNotFound);
+    if (!fs::is_directory(parent, ec)) raise(err::PathNotFound);
     std::vector<fs::path> found;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
@@ -65,11 +60,11 @@ fs::path target(const fs::path& source, std::u16string_view dest, bool intoFolde
     const fs::path d = fspath::toHost(dest);
     std::error_code ec;
     if (intoFolder || endsWithSeparator(dest)) {
-        if (!fs::is_directory(d, ec)) raise(kPathNotFound);
+        if (!fs::is_directory(d, ec)) raise(err::PathNotFound);
         return d / source.filename();
     }
     const fs::path parent = fs::absolute(d, ec).parent_path();
-    if (!fs::is_directory(parent, ec)) raise(kPathNotFound);
+    if (!fs::is_directory(parent, ec)) raise(err::PathNotFound);
     return d;
 }
 
@@ -158,11 +153,11 @@ void FileSystemObject::copyFile(std::u16string_view source, std::u16string_view 
     for (const fs::path& from : sources(source, false)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::is_directory(to, ec)) raise(kPermissionDenied);
+        if (fs::is_directory(to, ec)) raise(err::PermissionDenied);
         if (fs::exists(to, ec)) {
-            if (!overwrite) raise(kFileExists);
-            if (!writable(to)) raise(kPermissionDenied);
-            if (fs::equivalent(from, to, ec)) raise(kPermissionDenied);
+            if (!overwrite) raise(err::FileExists);
+            if (!writable(to)) raise(err::PermissionDenied);
+            if (fs::equivalent(from, to, ec)) raise(err::PermissionDenied);
         }
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
         if (ec) fspath::raiseFor(ec);
@@ -174,7 +169,7 @@ void FileSystemObject::moveFile(std::u16string_view source, std::u16string_view 
     for (const fs::path& from : sources(source, false)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::exists(to, ec)) raise(kFileExists);
+        if (fs::exists(to, ec)) raise(err::FileExists);
         fs::rename(from, to, ec);
         if (ec.value() == EXDEV) { // another file system: copy, then remove
             ec.clear();
@@ -188,7 +183,7 @@ void FileSystemObject::moveFile(std::u16string_view source, std::u16string_view 
 void FileSystemObject::deleteFile(std::u16string_view filespec, bool force) {
     for (const fs::path& p : sources(filespec, false)) {
         std::error_code ec;
-        if (!force && !writable(p)) raise(kPermissionDenied);
+        if (!force && !writable(p)) raise(err::PermissionDenied);
         fs::remove(p, ec);
         if (ec) fspath::raiseFor(ec);
     }
@@ -200,15 +195,15 @@ void FileSystemObject::copyFolder(std::u16string_view source, std::u16string_vie
     for (const fs::path& from : sources(source, true)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::exists(to, ec) && !fs::is_directory(to, ec)) raise(kFileExists);
+        if (fs::exists(to, ec) && !fs::is_directory(to, ec)) raise(err::FileExists);
         const fs::path absFrom = fs::absolute(from, ec).lexically_normal();
         const fs::path absTo = fs::absolute(to, ec).lexically_normal();
         const auto rel = absTo.lexically_relative(absFrom);
-        if (!rel.empty() && *rel.begin() != "..") raise(kPermissionDenied); // into itself
+        if (!rel.empty() && *rel.begin() != "..") raise(err::PermissionDenied); // into itself
         auto options = fs::copy_options::recursive;
         options |=
             overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing;
-        if (!overwrite && fs::exists(to, ec)) raise(kFileExists);
+        if (!overwrite && fs::exists(to, ec)) raise(err::FileExists);
         fs::copy(from, to, options, ec);
         if (ec) fspath::raiseFor(ec, true);
     }
@@ -219,7 +214,7 @@ void FileSystemObject::moveFolder(std::u16string_view source, std::u16string_vie
     for (const fs::path& from : sources(source, true)) {
         const fs::path to = target(from, dest, many);
         std::error_code ec;
-        if (fs::exists(to, ec)) raise(kFileExists);
+        if (fs::exists(to, ec)) raise(err::FileExists);
         fs::rename(from, to, ec);
         if (ec) fspath::raiseFor(ec, true);
     }
@@ -228,7 +223,7 @@ void FileSystemObject::moveFolder(std::u16string_view source, std::u16string_vie
 void FileSystemObject::deleteFolder(std::u16string_view filespec, bool force) {
     for (const fs::path& p : sources(filespec, true)) {
         std::error_code ec;
-        if (!force && !writable(p)) raise(kPermissionDenied);
+        if (!force && !writable(p)) raise(err::PermissionDenied);
         fs::remove_all(p, ec);
         if (ec) fspath::raiseFor(ec, true);
     }
@@ -241,8 +236,8 @@ Variant FileSystemObject::openTextFile(const fs::path& path, int32_t mode, bool 
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         const fs::path parent = fs::absolute(path, ec).parent_path();
-        if (!fs::is_directory(parent, ec)) raise(kPathNotFound);
-        if (!create) raise(kFileNotFound);
+        if (!fs::is_directory(parent, ec)) raise(err::PathNotFound);
+        if (!create) raise(err::FileNotFound);
         if (mode == 1) // reading a file that create makes: an empty file
             TextStream(path, TextStream::Mode::Writing, format == -1);
     }
@@ -252,8 +247,8 @@ Variant FileSystemObject::openTextFile(const fs::path& path, int32_t mode, bool 
 Variant FileSystemObject::createTextFile(std::u16string_view path, bool overwrite, bool unicode) {
     const fs::path p = fspath::toHost(path);
     std::error_code ec;
-    if (fs::exists(p, ec) && !overwrite) raise(kFileExists);
-    if (!fs::is_directory(fs::absolute(p, ec).parent_path(), ec)) raise(kPathNotFound);
+    if (fs::exists(p, ec) && !overwrite) raise(err::FileExists);
+    if (!fs::is_directory(fs::absolute(p, ec).parent_path(), ec)) raise(err::PathNotFound);
     return Variant::object(new TextStream(p, TextStream::Mode::Writing, unicode));
 }
 
@@ -330,7 +325,7 @@ bool FileSystemObject::invoke(std::u16string_view name, InvokeKind kind, std::sp
         const int32_t which = intArg(args, 0, 0);
         if (which < 0 || which > 2) raise(err::InvalidCall);
         if (which != 2) // no Windows or system folder here
-            raise(kPathNotFound);
+            raise(err::PathNotFound);
         result = Variant::object(new FolderItem(fs::temp_directory_path(ec)));
         return true;
     }
@@ -340,7 +335,7 @@ bool FileSystemObject::invoke(std::u16string_view name, InvokeKind kind, std::sp
         const fs::path p = fspath::toHost(text(0));
         const bool dir = fs::is_directory(p, ec);
         if (folder ? !dir : (dir || !fs::exists(p, ec)))
-            raise(folder ? kPathNotFound : kFileNotFound);
+            raise(folder ? err::PathNotFound : err::FileNotFound);
         const fs::path abs = fs::absolute(p, ec).lexically_normal();
         result = folder ? Variant::object(new FolderItem(abs)) : Variant::object(new FileItem(abs));
         return true;
@@ -348,9 +343,9 @@ bool FileSystemObject::invoke(std::u16string_view name, InvokeKind kind, std::sp
     if (sameName(name, u"createfolder")) {
         argCount(args, 1, 1);
         const fs::path p = fspath::toHost(text(0));
-        if (fs::exists(p, ec)) raise(kFileExists);
+        if (fs::exists(p, ec)) raise(err::FileExists);
         if (!fs::is_directory(fs::absolute(p, ec).lexically_normal().parent_path(), ec))
-            raise(kPathNotFound);
+            raise(err::PathNotFound);
         fs::create_directory(p, ec);
         if (ec) fspath::raiseFor(ec, true);
         result = Variant::object(new FolderItem(fs::absolute(p, ec).lexically_normal()));

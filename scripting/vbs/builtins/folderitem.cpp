@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kFileExists = 58;
-constexpr int kPathNotFound = 76;
-
 bool boolArg(std::span<Variant> args, std::size_t i, bool fallback) {
     if (i >= args.size() || args[i].deref().tag() == Variant::Tag::Error) return fallback;
     return toBool(defaultValue(args[i].deref()));
@@ -39,10 +35,10 @@ bool FolderItem::invoke(std::u16string_view name, InvokeKind kind, std::span<Var
         const std::u16string newName = textArg(args[0]);
         if (newName.empty() || newName.find_first_of(u"/\\") != std::u16string::npos)
             raise(err::InvalidCall);
-        if (!fs::is_directory(m_path, ec)) raise(kPathNotFound);
+        if (!fs::is_directory(m_path, ec)) raise(err::PathNotFound);
         const fs::path target =
             fs::absolute(m_path, ec).lexically_normal().parent_path() / toUtf8(newName);
-        if (fs::exists(target, ec)) raise(kFileExists);
+        if (fs::exists(target, ec)) raise(err::FileExists);
         fs::rename(m_path, target, ec);
         if (ec) fspath::raiseFor(ec, true);
         m_path = target;
@@ -57,7 +53,7 @@ bool FolderItem::invoke(std::u16string_view name, InvokeKind kind, std::span<Var
         return true;
     }
     if (sameName(name, u"files") || sameName(name, u"subfolders")) {
-        if (!fs::is_directory(m_path, ec)) raise(kPathNotFound);
+        if (!fs::is_directory(m_path, ec)) raise(err::PathNotFound);
         Variant list = Variant::object(new FolderItems(m_path, sameName(name, u"subfolders")));
         if (args.empty()) // f.Files("x.txt") indexes the collection straight away
             result = std::move(list);

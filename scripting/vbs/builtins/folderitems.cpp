@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kFileExists = 58;
-constexpr int kPathNotFound = 76;
-
 std::u16string textArg(const Variant& v) {
     return toString(defaultValue(v.deref()));
 }
@@ -60,7 +56,7 @@ bool FolderItems::invoke(std::u16string_view name, InvokeKind kind, std::span<Va
                 return true;
             }
         }
-        raise(m_folders ? kPathNotFound : kFileNotFound);
+        raise(m_folders ? err::PathNotFound : err::FileNotFound);
     }
     if (m_folders && sameName(name, u"add")) {
         if (args.size() != 1) raise(err::WrongArgCount);
@@ -69,7 +65,7 @@ bool FolderItems::invoke(std::u16string_view name, InvokeKind kind, std::span<Va
             raise(err::InvalidCall);
         const fs::path p = m_folder / toUtf8(child);
         std::error_code ec;
-        if (fs::exists(p, ec)) raise(kFileExists);
+        if (fs::exists(p, ec)) raise(err::FileExists);
         fs::create_directory(p, ec);
         if (ec) fspath::raiseFor(ec, true);
         m_entries.push_back(p);

@@ -10,17 +10,6 @@
 
 namespace vbs::fspath {
 
-namespace {
-constexpr int kBadFileName = 52;
-constexpr int kFileNotFound = 53;
-constexpr int kDiskFull = 61;
-constexpr int kFileExists = 58;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kPermissionDenied = 70;
-constexpr int kAccessError = 75;
-constexpr int kPathNotFound = 76;
-} // namespace
-
 bool hasDrive(std::u16string_view path) {
     return path.size() >= 2 && path[1] == u':' &&
            ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
@@ -38,8 +27,8 @@ bool tryHost(std::u16string_view path, fs::path& out) {
 
 fs::path toHost(std::u16string_view path) {
     if (path.empty()) raise(err::InvalidCall);
-    if (hasDrive(path)) raise(kDeviceUnavailable, path.substr(0, 2));
-    if (path.find(u'\0') != std::u16string_view::npos) raise(kBadFileName);
+    if (hasDrive(path)) raise(err::DeviceUnavailable, path.substr(0, 2));
+    if (path.find(u'\0') != std::u16string_view::npos) raise(err::BadFileName);
     fs::path out;
     tryHost(path, out);
     return out;
@@ -93,24 +82,24 @@ double dateOf(fs::file_time_type t) {
 void raiseFor(const std::error_code& ec, bool folder) {
     switch (ec.value()) {
     case ENOENT:
-        raise(folder ? kPathNotFound : kFileNotFound);
+        raise(folder ? err::PathNotFound : err::FileNotFound);
     case ENOTDIR:
-        raise(kPathNotFound);
+        raise(err::PathNotFound);
     case EEXIST:
     case ENOTEMPTY:
-        raise(kFileExists);
+        raise(err::FileExists);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case EBUSY:
-        raise(kPermissionDenied);
+        raise(err::PermissionDenied);
     case ENOSPC:
-        raise(kDiskFull);
+        raise(err::DiskFull);
     case ENAMETOOLONG:
-        raise(kBadFileName);
+        raise(err::BadFileName);
     default:
-        raise(kAccessError);
+        raise(err::AccessError);
     }
 }
 

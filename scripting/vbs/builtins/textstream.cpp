@@ -14,9 +14,6 @@ namespace vbs {
 
 namespace {
 
-constexpr int kBadFileName = 52;
-constexpr int kBadFileMode = 54;
-
 // Windows-1252 for the bytes 0x80..0x9F; the rest of the code page is Latin-1.
 constexpr char16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -118,17 +115,17 @@ void TextStream::close() {
 }
 
 void TextStream::requireOpen() const {
-    if (m_closed) raise(kBadFileName);
+    if (m_closed) raise(err::BadFileName);
 }
 
 void TextStream::requireReading() const {
     requireOpen();
-    if (m_mode != Mode::Reading) raise(kBadFileMode);
+    if (m_mode != Mode::Reading) raise(err::BadFileMode);
 }
 
 void TextStream::requireWriting() const {
     requireOpen();
-    if (m_mode == Mode::Reading) raise(kBadFileMode);
+    if (m_mode == Mode::Reading) raise(err::BadFileMode);
 }
 
 void TextStream::advance(std::size_t count) {
