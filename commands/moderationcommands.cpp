@@ -89,8 +89,10 @@ void ModerationCommands::registerWith(Bot& bot) {
 bool ModerationCommands::mayAct(const CommandContext& ctx, const QString& target,
                                 bool ban) const {
     const UserDatabase& users = m_bot.users();
+    // Leading commas are dropped by the server, and a leading "*" names the account
+    // (the form Diablo II logons use): neither may hide who the command reaches.
     QString name = target;
-    while (name.startsWith(QLatin1Char(',')))
+    while (name.startsWith(QLatin1Char(',')) || name.startsWith(QLatin1Char('*')))
         name.remove(0, 1);
     if (name.isEmpty() || users.isBotName(name))
         return false;

@@ -58,6 +58,9 @@ TEST(ModerationCommands, SingleTargets) {
         {"ban pal", {{refused, 1}}},          // safelisted: never banned
         {"ban FloodBot", {{refused, 1}}},     // the bot itself
         {"ban ,,Chief", {{refused, 1}}},      // leading commas do not hide a name
+        {"ipban *pal", {{refused, 1}}},       // nor does the account form's "*"
+        {"exile *,Chief", {{refused, 1}}},
+        {"fban *FloodBot", {{refused, 1}}},
         {"ban [bob] x", {{"/ban [bob] x", 3}}},
         {"ban bob " + longReason, {{"/ban bob " + longReason, 3}}},
         {"ban ?lood1", {{"/ban ?lood1", 3}}}, // no group without "*" or "%"
@@ -318,7 +321,12 @@ TEST(ModerationCommands, BanlistAndTagCommands) {
     const QString refused = "You do not have sufficient access or the user is safelisted";
     w.say("sl pal");
     w.say("sl Chief");
-    EXPECT_EQ(w.take(), (Entries{{refused, 1}, {refused, 1}}));
+    w.say("sl *pal");
+    w.console("sl *FloodBot");
+    w.console("sl ,*pal x");
+    EXPECT_EQ(w.take(), (Entries{{refused, 1}, {refused, 1}, {refused, 1}}));
+    EXPECT_EQ(w.t.chatLines().filter(refused).size(), 2); // the console's replies
+    EXPECT_FALSE(w->banlist().IsBanlisted("*pal"));
     w.say("shitdel bob");
     EXPECT_EQ(w.take(), (Entries{{"/unban bob", 3}, {"User [bob] removed", 1}}));
     EXPECT_EQ(w->banEnforcer().unbanner(), "Boss");
