@@ -1,6 +1,7 @@
 #include "scripting/vbs/interpreter.h"
 
 #include "scripting/vbs/builtins/builtins.h"
+#include "scripting/vbs/builtins/dictionary.h"
 #include "scripting/vbs/conversion.h"
 #include "scripting/vbs/errobject.h"
 #include "scripting/vbs/fastops.h"
@@ -269,8 +270,17 @@ void Interpreter::clearModules() {
         fields.clear();
     }
     m_instances.clear();
+    // Dictionaries last: emptying one releases detached instances, which run no code.
+    std::vector<Dictionary*> dictionaries(m_dictionaries.begin(), m_dictionaries.end());
+    for (Dictionary* d : dictionaries)
+        d->retain();
+    for (Dictionary* d : dictionaries)
+        d->disown();
+    m_dictionaries.clear();
     for (ClassInstance* inst : left)
         inst->release(); // detached: deleted without Class_Terminate when last
+    for (Dictionary* d : dictionaries)
+        d->release();
     m_modules.clear();
     ++m_generation;
 }

@@ -24,6 +24,7 @@ Variant defaultValue(const Variant& value);
 
 class Interpreter;
 class ClassInstance;
+class Dictionary;
 class LentArrays;
 class ErrObject;
 struct Frame;
@@ -173,6 +174,7 @@ public:
 
 private:
     friend class ClassInstance;
+    friend class Dictionary;
     enum class Flow : uint8_t { Normal, ExitDo, ExitFor, ExitProc };
 
     // Entry points share this: sets the budget for the outermost call.
@@ -334,6 +336,7 @@ private:
     ErrObject* m_err = nullptr; // owned by reference count
     Variant m_errRef;
     std::unordered_set<ClassInstance*> m_instances;
+    std::unordered_set<Dictionary*> m_dictionaries;
 
     // The slot stack: segments that never move, the current one's free room between
     // m_top and m_limit.

@@ -1,6 +1,7 @@
 #include "scripting/vbs/builtins/dictionary.h"
 
 #include "scripting/vbs/builtins/support.h"
+#include "scripting/vbs/interpreter.h"
 
 #include <cstring>
 
@@ -26,6 +27,23 @@ void requireArgs(std::span<Variant> args, std::size_t count) {
 }
 
 } // namespace
+
+Dictionary::Dictionary(Interpreter* owner) : m_owner(owner) {
+    if (m_owner)
+        m_owner->m_dictionaries.insert(this);
+}
+
+Dictionary::~Dictionary() {
+    if (m_owner)
+        m_owner->m_dictionaries.erase(this);
+}
+
+void Dictionary::disown() {
+    m_owner = nullptr;
+    m_index.clear();
+    Entries gone;
+    gone.swap(m_entries); // releasing the items may reach this dictionary again
+}
 
 // One text per key: a kind letter and the bytes of its value, so that one hash table
 // serves keys of every type.

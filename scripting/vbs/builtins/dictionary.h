@@ -12,14 +12,25 @@
 
 namespace vbs {
 
+class Interpreter;
+
 class Dictionary final : public Object {
 public:
+    // A dictionary made for a script belongs to its interpreter, which empties it at
+    // reset: a dictionary can hold itself (d(d) = 1), and reference counts alone never
+    // free such a cycle. Without an interpreter nothing empties it but RemoveAll.
+    explicit Dictionary(Interpreter* owner = nullptr);
+    ~Dictionary() override;
+
     std::u16string typeName() const override { return u"Dictionary"; }
     bool invoke(std::u16string_view name, InvokeKind kind, std::span<Variant> args,
                 Variant& result) override;
     bool enumerate(std::vector<Variant>& items) override;
 
 private:
+    friend class Interpreter;
+    void disown(); // lets go of every key and item, and of the interpreter
+
     struct Entry {
         Variant key;
         Variant item;
@@ -34,6 +45,7 @@ private:
     Entries m_entries;
     std::unordered_map<std::u16string, Entries::iterator> m_index;
     int32_t m_compareMode = 0; // 0 binary, 1 text, 2 database (compared as text)
+    Interpreter* m_owner;
 };
 
 } // namespace vbs

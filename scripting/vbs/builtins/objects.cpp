@@ -22,6 +22,8 @@ Variant createObject(Interpreter& interp, std::u16string_view progId) {
         Variant made = factory(progId);
         if (made.isObject() && !made.isNothing()) return made;
     }
+    if (sameName(progId, u"Scripting.Dictionary"))
+        return Variant::object(new Dictionary(&interp)); // emptied at the interpreter's reset
     return createObject(progId);
 }
 

@@ -209,6 +209,43 @@ TEST_F(EngineTest, ModuleVariablesLiveUntilReset) {
     EXPECT_EQ(engine.lastError().number, 438);
 }
 
+// Tells when the script lets go of it.
+class Probe final : public vbs::Object {
+public:
+    explicit Probe(bool& gone) : m_gone(gone) {}
+    ~Probe() override { m_gone = true; }
+    std::u16string typeName() const override { return u"Probe"; }
+    bool invoke(std::u16string_view, vbs::InvokeKind, std::span<Variant>, Variant&) override {
+        return false;
+    }
+
+private:
+    bool& m_gone;
+};
+
+TEST_F(EngineTest, ResetFreesDictionaryCycles) {
+    ASSERT_TRUE(engine.addCode(u"d.txt", u"Sub Keep(self, pair)\n"
+                                         u"Set d = CreateObject(\"Scripting.Dictionary\")\n"
+                                         u"x = d(d)\n" // reading a missing key adds it
+                                         u"Set d(\"p\") = self\n"
+                                         u"Set a = CreateObject(\"Scripting.Dictionary\")\n"
+                                         u"Set b = CreateObject(\"Scripting.Dictionary\")\n"
+                                         u"Set a(1) = b : Set b(2) = a : Set b(3) = pair\n"
+                                         u"End Sub"));
+    bool selfGone = false;
+    bool pairGone = false;
+    {
+        Variant args[] = {Variant::object(new Probe(selfGone)),
+                          Variant::object(new Probe(pairGone))};
+        ASSERT_TRUE(engine.run(u"d.txt", u"Keep", args));
+    }
+    EXPECT_FALSE(selfGone); // the cycles hold them after the procedure ends
+    EXPECT_FALSE(pairGone);
+    engine.reset();
+    EXPECT_TRUE(selfGone);
+    EXPECT_TRUE(pairGone);
+}
+
 TEST_F(EngineTest, TimeBudgetStopsAnEndlessLoopEvenUnderResumeNext) {
     engine.setTimeBudget(std::chrono::milliseconds(50));
     ASSERT_TRUE(engine.addCode(u"loop.txt", u"Sub Spin\nOn Error Resume Next\nDo : x = x + 1 : Loop\nEnd Sub\nSub Ok : AddChat \"fine\" : End Sub"));
