@@ -88,12 +88,16 @@ void ModerationCommands::registerWith(Bot& bot) {
 
 bool ModerationCommands::mayAct(const CommandContext& ctx, const QString& target,
                                 bool ban) const {
+    qsizetype start = 0;
+    while (start < target.size() &&
+           (target[start] == QLatin1Char(',') || target[start] == QLatin1Char('*')))
+        ++start;
+    return mayActOnName(ctx, target.mid(start), ban);
+}
+
+bool ModerationCommands::mayActOnName(const CommandContext& ctx, const QString& name,
+                                      bool ban) const {
     const UserDatabase& users = m_bot.users();
-    // Leading commas are dropped by the server, and a leading "*" names the account
-    // (the form Diablo II logons use): neither may hide who the command reaches.
-    QString name = target;
-    while (name.startsWith(QLatin1Char(',')) || name.startsWith(QLatin1Char('*')))
-        name.remove(0, 1);
     if (name.isEmpty() || users.isBotName(name))
         return false;
     if (ban && m_bot.safelist().IsSafelisted(name))
@@ -461,7 +465,7 @@ QString ModerationCommands::tagadd(CommandContext& ctx) {
     const QString pattern = word(ctx.argument, 0);
     if (pattern.isEmpty())
         return "TagBans: " + m_bot.tagBans().ListTagBans();
-    if (ctx.level < kListLevel || !mayAct(ctx, pattern, true))
+    if (ctx.level < kListLevel || !mayActOnName(ctx, pattern, true))
         return kListRefused;
     m_bot.tagBans().AddTagBan(pattern);
     // The members already in the channel answer to the new pattern at once.

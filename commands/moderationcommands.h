@@ -17,10 +17,15 @@ public:
     explicit ModerationCommands(Bot& bot) : m_bot(bot) {}
 
     // Whether the speaker may act on the target: never on the bot itself, never on
-    // equal or higher access, and, for bans, never on a safelisted user.
+    // equal or higher access, and, for bans, never on a safelisted user. The target is
+    // an account as a server command names it: leading commas (which the server drops)
+    // and a leading "*" (the account form of Diablo II logons) do not hide who it is.
     bool mayAct(const CommandContext& ctx, const QString& target, bool ban) const;
 
 private:
+    // The same for a name taken as it stands, such as a tag-ban pattern.
+    bool mayActOnName(const CommandContext& ctx, const QString& name, bool ban) const;
+
     enum class Group { Ban, Kick, Squelch, Unsquelch, Timeban, Lastban };
 
     QString ban(CommandContext& ctx);

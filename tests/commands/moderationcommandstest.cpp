@@ -337,6 +337,8 @@ TEST(ModerationCommands, BanlistAndTagCommands) {
     EXPECT_EQ(w.channel.bans.value(0).name, "tagged"); // members already here are checked
     w.say("tagdel tag*");
     EXPECT_EQ(w.take(), (Entries{{"Tag [tag*] removed", 1}}));
+    w.say("tagban *pal"); // a pattern, not the account form of the safelisted pal
+    EXPECT_EQ(w.take(), (Entries{{"[*pal] added to tagbans.", 1}}));
 
     w->channelList().AddUser("Clanner", 10, "WAR3", 0, "3RAW 1R3W 5 OLOC");
     w.say("hatelist Clanner");
