@@ -52,7 +52,7 @@ bool BnetDispatcher::handle(std::uint8_t id, Packet& p, const QByteArray& messag
     TCPConnection& net = m_bot.connection();
     switch (id) {
     case 0x00: // SID_NULL
-        net.packetBuffer().SendBNCSPacket(0x00);
+        net.answerServerNull();
         return true;
     case 0x0A:
         return m_logon.onEnterChat(p);

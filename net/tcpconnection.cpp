@@ -118,6 +118,7 @@ void TCPConnection::resetState() {
     m_connectStart = 0;
     m_reconnectCountdown = 0;
     m_keepAliveCount = 0;
+    m_nullSent = false;
     m_caption = QStringLiteral("Tarrow");
 }
 
@@ -195,6 +196,7 @@ bool TCPConnection::copyProfileValues() {
     m_values.varProxy = m_bot.settings().Proxy;
     m_pingSpoof = profile.plug;
     m_connectStart = m_bot.clock().tickCount();
+    m_nullSent = false;
     return true;
 }
 
@@ -622,12 +624,24 @@ void TCPConnection::onReconnectTick() {
     Connect();
 }
 
+void TCPConnection::answerServerNull() {
+    if (m_nullSent && m_bot.clock().tickCount() - m_nullSentAt < std::uint32_t(kNullAnswerGapMs))
+        return;
+    sendNull();
+}
+
+void TCPConnection::sendNull() {
+    if (!m_packetBuffer.SendBNCSPacket(SID_NULL)) return;
+    m_nullSent = true;
+    m_nullSentAt = m_bot.clock().tickCount();
+}
+
 void TCPConnection::onKeepAliveTick() {
     Lifecycle& lifecycle = m_bot.lifecycle();
     const BotSettings& settings = m_bot.settings();
     lifecycle.setQuietSave(true);
     ++m_keepAliveCount;
-    m_packetBuffer.SendBNCSPacket(SID_NULL);
+    sendNull();
     // One list per minute, so the saves of a six-minute cycle never pile up.
     if (settings.Autosave) {
         switch (m_keepAliveCount) {

@@ -45,6 +45,8 @@ public:
     static constexpr int kBnlsRetryMs = 100;
     static constexpr int kKeepAliveMs = 60000;
     static constexpr int kKeepAliveCycle = 6;
+    // A server's SID_NULL that comes this soon after one the bot sent is not answered.
+    static constexpr int kNullAnswerGapMs = 10000;
 
     TCPConnection(Bot& bot, ConnectionFactory& factory);
     ~TCPConnection() override;
@@ -112,6 +114,11 @@ public:
     Timer& timerSIDNull() { return *m_timerSIDNull; }
     int reconnectCountdown() const { return m_reconnectCountdown; }
     int keepAliveCount() const { return m_keepAliveCount; }
+    // A server's SID_NULL: answered with one, unless the bot sent one in the last
+    // kNullAnswerGapMs, which already told the server it is there. Servers that answer
+    // every SID_NULL themselves (the emulators do) would otherwise trade them with the
+    // bot as fast as the line allows, from the first keep-alive on.
+    void answerServerNull();
     const QString& caption() const { return m_caption; }
     // Bytes received on sckBnet that do not yet make a whole message.
     const QByteArray& receiveBuffer() const { return m_cutter.buffered(); }
@@ -161,6 +168,7 @@ private:
     void onMcpError(int number, const QString& description);
     void onReconnectTick();
     void onKeepAliveTick();
+    void sendNull();
 
     // SOCKS 4 ---
     void sendSocksRequest();
@@ -197,5 +205,7 @@ private:
     std::uint32_t m_connectStart = 0;
     int m_reconnectCountdown = 0;
     int m_keepAliveCount = 0;
+    bool m_nullSent = false; // on this connection, at m_nullSentAt
+    std::uint32_t m_nullSentAt = 0;
     QString m_caption;
 };

@@ -428,6 +428,31 @@ TEST_F(TransportTest, KeepAliveSendsSidNullAndAutosavesOneListPerMinute) {
     }
 }
 
+// A server that answers every SID_NULL (as the emulators do) must not start an endless
+// exchange: its answer to the keep-alive, or to the bot's own answer, goes unanswered.
+TEST_F(TransportTest, ServerNullIsAnsweredUnlessTheBotJustSentOne) {
+    connected();
+    bnet().deliver(bnetMessage(0x00));
+    EXPECT_EQ(bnet().takeWritten(), bnetMessage(0x00)); // the server's own keep-alive
+    bnet().deliver(bnetMessage(0x00));
+    EXPECT_TRUE(bnet().takeWritten().isEmpty()); // its echo of that answer
+
+    bot.timers().advance(60000);
+    EXPECT_EQ(bnet().takeWritten(), bnetMessage(0x00)); // the bot's keep-alive
+    bot.timers().advance(TCPConnection::kNullAnswerGapMs - 1);
+    bnet().deliver(bnetMessage(0x00));
+    EXPECT_TRUE(bnet().takeWritten().isEmpty());
+    bot.timers().advance(1);
+    bnet().deliver(bnetMessage(0x00));
+    EXPECT_EQ(bnet().takeWritten(), bnetMessage(0x00));
+
+    // A new connection starts with nothing sent.
+    net().Disconnect();
+    connected();
+    bnet().deliver(bnetMessage(0x00));
+    EXPECT_EQ(bnet().takeWritten(), bnetMessage(0x00));
+}
+
 TEST_F(TransportTest, KeepAliveWritesNothingWhileDisconnected) {
     bot.timers().advance(60000);
     EXPECT_EQ(net().keepAliveCount(), 1);
