@@ -5,7 +5,8 @@
 namespace vbs {
 
 std::size_t ArrayData::offset(std::span<const int32_t> subscripts) const {
-    if (subscripts.size() != upper.size())
+    // An erased dynamic array has no dimensions and no element, not even d().
+    if (subscripts.size() != upper.size() || upper.empty())
         raise(err::SubscriptOutOfRange);
     // Column-major, as the platform's arrays: the first subscript varies fastest.
     std::size_t index = 0;
