@@ -203,7 +203,8 @@ std::int64_t QuotaGuard::delay(const QByteArray& bytes, std::uint32_t now) const
 }
 
 bool QuotaGuard::isUnreadable(const QString& text) {
-    if (text.isEmpty()) return true;
+    // Freed memory is often a lone blank, or nothing at all.
+    if (text.trimmed().isEmpty()) return true;
     bool blank = false;
     bool beyondAscii = false;
     for (const QChar c : text) {

@@ -93,8 +93,8 @@ public:
     // may have dropped waits for its answer: one over 200 bytes, or one that brought the
     // units in its window to five.
     bool onServerError(const QString& text, std::uint32_t now, bool* firstTime = nullptr);
-    // Not a text a server writes: empty, with a control character, or one word with
-    // letters beyond ASCII.
+    // Not a text a server writes: empty or blank, with a control character, or one word
+    // with letters beyond ASCII.
     static bool isUnreadable(const QString& text);
 
     // Lines waiting to go before anything in the queue, in their order.

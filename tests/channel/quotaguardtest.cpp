@@ -217,6 +217,8 @@ TEST(QuotaGuard, TellsUnreadableErrorsFromServerMessages) {
         bool unreadable;
     } cases[] = {
         {"", true},
+        {" ", true},
+        {"  \t", true},
         {kGarbled, true},
         {QString::fromLatin1("\nTr\xa2\xebU"), true},
         {QString(1, QChar::ReplacementCharacter) + "abc", true},

@@ -26,6 +26,7 @@ struct QuotaServerFixture : ::testing::Test {
     QStringList replies; // errors on their way back
     // Some builds of the emulator send bytes of freed memory in place of their texts.
     bool unreadableErrors = false;
+    QString unreadableText = QString::fromLatin1("\nTr\xa2\xebU");
 
     QuotaServerFixture() {
         t->connection().setOnline(true);
@@ -34,8 +35,7 @@ struct QuotaServerFixture : ::testing::Test {
             if (disconnected) return;
             const auto outcome = server.charge(bytes, t.clock().tickCount(), true);
             for (const QByteArray& error : outcome.errors)
-                replies << (unreadableErrors ? QString::fromLatin1("\nTr\xa2\xebU")
-                                             : QString::fromUtf8(error));
+                replies << (unreadableErrors ? unreadableText : QString::fromUtf8(error));
             switch (outcome.verdict) {
             case FloodVerdict::Pass:
                 passed << QString::fromUtf8(bytes);
@@ -109,6 +109,23 @@ TEST_F(QuotaServerFixture, SixLongLinesTypedAtOnceAllArriveInOrder) {
 TEST_F(QuotaServerFixture, SixLongLinesAllArriveWhenTheServersErrorsAreUnreadable) {
     unreadableErrors = true;
     sixLongLinesAllArrive();
+}
+
+// Two lines of five units each (more than 160 bytes) typed at once: the first is dropped
+// on an empty window, and a second drop would reach the ten units that end the
+// connection. The emulator's unreadable error text can be a lone blank.
+TEST_F(QuotaServerFixture, LinesOfFiveUnitsGoInPiecesAfterTheFirstDrop) {
+    unreadableErrors = true;
+    unreadableText = " ";
+    const QStringList lines{numbered(1, 161), numbered(2, 199), "after"};
+    for (const QString& line : lines)
+        q().QueueAdd(line, 1);
+    run(60000);
+    EXPECT_FALSE(disconnected);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_GT(passed.size(), lines.size()); // the long ones in pieces
+    EXPECT_EQ(passed.join("").remove(' '), lines.join("").remove(' '));
+    EXPECT_EQ(passed.last(), "after");
 }
 
 TEST_F(QuotaServerFixture, LinesSentPastTheQueueWaitForTheQuota) {
