@@ -233,6 +233,8 @@ TEST_F(AntiFloodTest, DirectBansStopAtABudgetOf250) {
 TEST_F(AntiFloodTest, ProtectBanRefusesWithoutOpsAndForSafelisted) {
     t->safelist().AddToSafelist("friend");
     af().ProtectBan("Friend", "x", true);
+    af().ProtectBan("**friend", "x", true); // the account form names the same account
+    af().ProtectBan("*", "x", true);
     t->channel().HasOps = false;
     af().ProtectBan("Bob", "x", true);
     EXPECT_TRUE(sent.isEmpty());
