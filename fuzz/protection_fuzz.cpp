@@ -59,15 +59,18 @@ void run(FuzzBot& world, const QString& text) {
         const QString rest = line.mid(1);
         const QStringList f = rest.split(QLatin1Char('\t'));
         switch (line[0].unicode() % 8) {
-        case 0: // a join
-            // Account names hold no blanks; with one, "/ban pal x" would read as a ban
-            // of "pal" to the check above (and to a server).
-            if (f.value(0).contains(QLatin1Char(' ')))
+        case 0: { // a join, named as a server names it: "character*account" on Diablo II
+            const QString raw = f.value(0);
+            const QString name = raw.mid(raw.indexOf(QLatin1Char('*')) + 1);
+            // Account names hold no blanks and no "*": with one, "/ban pal x" or
+            // "/ban **pal" would read as a ban of "pal" to the check above (and to a
+            // server).
+            if (raw.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('*')))
                 break;
-            af.joinPreChecks(f.value(0), f.value(0));
-            af.OnUserJoin(f.value(0), f.value(0), f.value(1).toUInt(), f.value(3),
-                          f.value(2).toUInt());
+            af.joinPreChecks(name, raw);
+            af.OnUserJoin(name, raw, f.value(1).toUInt(), f.value(3), f.value(2).toUInt());
             break;
+        }
         case 1: // talk
             af.CheckFastTalk(f.value(0));
             af.CheckRepeat(f.value(0), f.value(1));
