@@ -93,7 +93,8 @@ void ChatProtocol::receive(const QByteArray& bytes) {
 void ChatProtocol::handle(std::uint8_t id, const QByteArray& body) {
     if (m_logon.handle(id, body)) return;
     switch (id) {
-    case 0x00: // SID_NULL: a keep-alive, not answered
+    case 0x00: // SID_NULL: answered with one, as the emulator answers every keep-alive
+        send(0x00, {});
         return;
     case 0x0A: // SID_ENTERCHAT
         enterChat();
