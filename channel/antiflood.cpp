@@ -138,13 +138,14 @@ void AntiFlood::ProtectBan(const QString& name, const QString& reason, bool queu
 }
 
 bool AntiFlood::protectBanIssued(const QString& name, const QString& reason, bool queueWhenBusy) {
-    // "*name" is the account form of Diablo II logons: it bans the account "name".
+    // "*name" is the account form of Diablo II logons: it bans the account "name". The
+    // bot's own account joins when it is logged on a second time (another character).
     qsizetype star = 0;
     while (star < name.size() && name[star] == QLatin1Char('*'))
         ++star;
     const QString account = name.mid(star);
-    if (!m_bot.channel().HasOps || account.isEmpty() || m_bot.safelist().IsSafelisted(name) ||
-        m_bot.safelist().IsSafelisted(account))
+    if (!m_bot.channel().HasOps || account.isEmpty() || m_bot.users().isBotName(account) ||
+        m_bot.safelist().IsSafelisted(name) || m_bot.safelist().IsSafelisted(account))
         return false;
     const QString user = m_bot.isDiabloLogon() && !name.startsWith('*') ? '*' + name : name;
     FloodModel& flood = m_bot.queue().flood();

@@ -230,11 +230,13 @@ TEST_F(AntiFloodTest, DirectBansStopAtABudgetOf250) {
     }
 }
 
-TEST_F(AntiFloodTest, ProtectBanRefusesWithoutOpsAndForSafelisted) {
+TEST_F(AntiFloodTest, ProtectBanRefusesWithoutOpsAndForTheSafelistedAndTheBot) {
     t->safelist().AddToSafelist("friend");
     af().ProtectBan("Friend", "x", true);
     af().ProtectBan("**friend", "x", true); // the account form names the same account
     af().ProtectBan("*", "x", true);
+    af().ProtectBan(t->botName(), "x", true); // nor the bot itself
+    af().ProtectBan("*" + t->botName().toUpper(), "x", true);
     t->channel().HasOps = false;
     af().ProtectBan("Bob", "x", true);
     EXPECT_TRUE(sent.isEmpty());
