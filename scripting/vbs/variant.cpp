@@ -90,7 +90,13 @@ struct Dead {
     Object* object;
     ArrayData* array;
 };
-thread_local std::vector<Dead> t_dead;
+// Set when the thread's queue below is destroyed (at thread end, and for the main thread
+// at exit, before static objects go): whatever is released after that goes at once.
+thread_local bool t_queueGone = false;
+struct DeadQueue : std::vector<Dead> {
+    ~DeadQueue() { t_queueGone = true; }
+};
+thread_local DeadQueue t_dead;
 thread_local bool t_disposing = false;
 
 void drain() {
@@ -109,12 +115,20 @@ void drain() {
 } // namespace
 
 void Object::dispose(Object* o) {
+    if (t_queueGone) {
+        Object::lastReleasedOf(o);
+        return;
+    }
     t_dead.push_back({o, nullptr});
     if (!t_disposing)
         drain();
 }
 
 void disposeArray(ArrayData* a) {
+    if (t_queueGone) {
+        delete a;
+        return;
+    }
     t_dead.push_back({nullptr, a});
     if (!t_disposing)
         drain();

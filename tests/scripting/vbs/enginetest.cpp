@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using vbs::Engine;
@@ -244,6 +246,20 @@ TEST_F(EngineTest, ResetFreesDictionaryCycles) {
     engine.reset();
     EXPECT_TRUE(selfGone);
     EXPECT_TRUE(pairGone);
+}
+
+// A value a thread keeps until its very end (a static object of the main thread, such as
+// an engine, goes after the thread's disposal queue) is still released.
+TEST(ValueLifetime, AValueReleasedAfterTheThreadsDisposalQueueStillGoes) {
+    bool early = false;
+    bool late = false;
+    std::thread([&] {
+        thread_local Variant keptToTheEnd; // made first: destroyed after the queue
+        keptToTheEnd = Variant::object(new Probe(late));
+        Variant::object(new Probe(early)); // through the queue, which now exists
+    }).join();
+    EXPECT_TRUE(early);
+    EXPECT_TRUE(late);
 }
 
 TEST_F(EngineTest, TimeBudgetStopsAnEndlessLoopEvenUnderResumeNext) {
