@@ -20,6 +20,8 @@
 #include "net/logon.h"
 #include "net/realmlogon.h"
 #include "net/tcpconnection.h"
+#include "scripting/scriptinfo.h"
+#include "scripting/scriptsetup.h"
 #include "social/friendslist.h"
 #include "social/clan.h"
 #include "social/profilelookup.h"
@@ -141,6 +143,7 @@ void FuzzBot::reset() {
     bot.friendsList().clearView();
     bot.profileLookup().clear();
     bot.clan().drop();
+    ScriptSetup::scripts(bot).resetState();
     removeFiles();
 
     // Plain values.

@@ -108,14 +108,7 @@ struct ScriptInfo::Depth {
 };
 
 ScriptInfo::ScriptInfo(ScriptBotPort& bot) : m_bot(bot) {
-    m_ssc = new ScriptClass(*this);
-    m_sscRef = Variant::object(m_ssc);
-    m_botVars = new SSCBotVars(bot);
-    m_botVarsRef = Variant::object(m_botVars);
-    m_scTimer = new ScTimer(*this);
-    m_scTimerRef = Variant::object(m_scTimer);
-    m_scInet = new ScInet(*this);
-    m_scInetRef = Variant::object(m_scInet);
+    makeObjects();
     m_timSC = bot.timers().createTimer();
     m_timSC->setInterval(kTimerTick);
     m_timSC->setCallback([this] { tickTimers(); });
@@ -144,6 +137,31 @@ ScriptInfo::ScriptInfo(ScriptBotPort& bot) : m_bot(bot) {
 ScriptInfo::~ScriptInfo() {
     m_timers.clear();
     m_engine.reset();
+}
+
+void ScriptInfo::makeObjects() {
+    m_ssc = new ScriptClass(*this);
+    m_sscRef = Variant::object(m_ssc);
+    m_botVars = new SSCBotVars(m_bot);
+    m_botVarsRef = Variant::object(m_botVars);
+    m_scTimer = new ScTimer(*this);
+    m_scTimerRef = Variant::object(m_scTimer);
+    m_scInet = new ScInet(*this);
+    m_scInetRef = Variant::object(m_scInet);
+}
+
+void ScriptInfo::resetState() {
+    m_timers.clear();
+    m_engine.reset();
+    m_deferred.clear();
+    m_handlers.clear();
+    m_enabled = true;
+    m_vetoTypedLine = false;
+    m_fileAccessAnywhere = false;
+    m_errorLog.close();
+    m_errorLogSecond = 0;
+    m_errorLogTime.clear();
+    makeObjects();
 }
 
 void ScriptInfo::switchScripting(bool on) {

@@ -33,6 +33,10 @@ public:
     explicit ScriptInfo(ScriptBotPort& bot);
     ~ScriptInfo();
     ScriptInfo(const ScriptInfo&) = delete;
+    // Forgets everything since construction (the scripts without their Event_Close, the
+    // timers, the switch, the objects with what scripts stored in them), as in a new
+    // object. Only between script calls.
+    void resetState();
     ScriptInfo& operator=(const ScriptInfo&) = delete;
 
     // The scripting switch: while off no script runs. Switching it runs LoadScripts or
@@ -116,6 +120,7 @@ private:
     template <typename Each> void dispatch(const QString& event, std::vector<vbs::Variant>& args,
                                            Each&& each);
     void reportRunError(const QString& module, const QString& tag);
+    void makeObjects();
     void addObjects();
     void loadFile(const QString& path, const QString& fileName, QString& loaded);
     void runDeferred();
