@@ -33,11 +33,11 @@ public:
     explicit ScriptInfo(ScriptBotPort& bot);
     ~ScriptInfo();
     ScriptInfo(const ScriptInfo&) = delete;
+    ScriptInfo& operator=(const ScriptInfo&) = delete;
     // Forgets everything since construction (the scripts without their Event_Close, the
     // timers, the switch, the objects with what scripts stored in them), as in a new
     // object. Only between script calls.
     void resetState();
-    ScriptInfo& operator=(const ScriptInfo&) = delete;
 
     // The scripting switch: while off no script runs. Switching it runs LoadScripts or
     // UnloadScripts.
