@@ -99,40 +99,38 @@ struct DeadQueue : std::vector<Dead> {
 thread_local DeadQueue t_dead;
 thread_local bool t_disposing = false;
 
+void destroy(const Dead& d) {
+    if (d.array)
+        delete d.array;
+    else
+        Object::lastReleasedOf(d.object);
+}
+
 void drain() {
     t_disposing = true;
     while (!t_dead.empty()) {
         const Dead d = t_dead.back();
         t_dead.pop_back();
-        if (d.array)
-            delete d.array;
-        else
-            Object::lastReleasedOf(d.object);
+        destroy(d);
     }
     t_disposing = false;
 }
 
+void discard(const Dead& d) {
+    if (t_queueGone) {
+        destroy(d);
+        return;
+    }
+    t_dead.push_back(d);
+    if (!t_disposing)
+        drain();
+}
+
 } // namespace
 
-void Object::dispose(Object* o) {
-    if (t_queueGone) {
-        Object::lastReleasedOf(o);
-        return;
-    }
-    t_dead.push_back({o, nullptr});
-    if (!t_disposing)
-        drain();
-}
+void Object::dispose(Object* o) { discard({o, nullptr}); }
 
-void disposeArray(ArrayData* a) {
-    if (t_queueGone) {
-        delete a;
-        return;
-    }
-    t_dead.push_back({nullptr, a});
-    if (!t_disposing)
-        drain();
-}
+void disposeArray(ArrayData* a) { discard({nullptr, a}); }
 
 bool Variant::appendInPlace(std::u16string_view piece) {
     if (m_tag != Tag::String || !m_u.str || m_u.str->refs != 1)

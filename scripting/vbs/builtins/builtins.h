@@ -31,8 +31,9 @@ std::span<const Builtin> dialogs();
 const std::vector<Builtin>& all();
 
 // The object a ProgID names, with one reference for the caller; raises 429 for a
-// ProgID this engine does not provide.
-Variant createObject(std::u16string_view progId);
+// ProgID this engine does not provide. A dictionary belongs to `owner`, which empties
+// it at its reset.
+Variant createObject(std::u16string_view progId, Interpreter* owner = nullptr);
 // The same, also asking the host's object factories.
 Variant createObject(Interpreter& interp, std::u16string_view progId);
 

@@ -7,8 +7,8 @@
 
 namespace vbs::builtins {
 
-Variant createObject(std::u16string_view progId) {
-    if (sameName(progId, u"Scripting.Dictionary")) return Variant::object(new Dictionary);
+Variant createObject(std::u16string_view progId, Interpreter* owner) {
+    if (sameName(progId, u"Scripting.Dictionary")) return Variant::object(new Dictionary(owner));
     if (sameName(progId, u"VBScript.RegExp")) return Variant::object(new RegExpObject);
     if (sameName(progId, u"Scripting.FileSystemObject"))
         return Variant::object(new FileSystemObject);
@@ -22,9 +22,7 @@ Variant createObject(Interpreter& interp, std::u16string_view progId) {
         Variant made = factory(progId);
         if (made.isObject() && !made.isNothing()) return made;
     }
-    if (sameName(progId, u"Scripting.Dictionary"))
-        return Variant::object(new Dictionary(&interp)); // emptied at the interpreter's reset
-    return createObject(progId);
+    return createObject(progId, &interp);
 }
 
 namespace {
